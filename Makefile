@@ -1,0 +1,51 @@
+# The project's commands. `make demo` and `make test` are the two a new user needs;
+# both install what is missing first.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps demo test tsan bench fuzz install clean
+
+all: demo
+
+deps:
+	@scripts/install-deps.sh
+
+# Optimised build, then the demo (a real window when a display is there, headless otherwise).
+demo: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build/release -j $(JOBS) --target torvik-demo
+	cd build/release && ./examples/torvik-demo $(DEMO_ARGS)
+
+# Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIK_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build build/test -j $(JOBS)
+	ctest --test-dir build/test -j $(JOBS) --output-on-failure --timeout 300
+
+# The threaded tests (sound, music, video) under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIK_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build build/tsan -j $(JOBS)
+	ctest --test-dir build/tsan -j $(JOBS) -L 'sound|music|video' --output-on-failure --timeout 300
+
+# Optimised benchmarks, each side by side with its peer.
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_TESTS=OFF -DTORVIK_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS)
+	@set -e; for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+# libFuzzer targets (clang), each run for a bounded time.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIK_TESTS=OFF -DTORVIK_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build build/fuzz -j $(JOBS)
+	@set -e; for f in build/fuzz/fuzz/fuzz_*; do echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build/fuzz/corpus/$$(basename $$f); done
+
+install: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build/release -j $(JOBS)
+	cmake --install build/release $(if $(PREFIX),--prefix $(PREFIX))
+
+clean:
+	rm -rf build

@@ -1,0 +1,24 @@
+# Install rules: the shared library, its headers, a CMake package (Torvik::torvik) and torvik.pc.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS torvik EXPORT TorvikTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY torvik/include/torvik DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY platform/include/platform DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  PATTERN "testing.h" EXCLUDE
+  PATTERN "internal" EXCLUDE)
+
+install(EXPORT TorvikTargets NAMESPACE Torvik:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Torvik)
+configure_package_config_file(cmake/TorvikConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/TorvikConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Torvik)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/TorvikConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/TorvikConfig.cmake ${PROJECT_BINARY_DIR}/TorvikConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Torvik)
+
+configure_file(cmake/torvik.pc.in ${PROJECT_BINARY_DIR}/torvik.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/torvik.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,74 @@
+// The virtual machine's test API: set the machine up before a console is made and drive it
+// afterwards. Test binaries only; never installed. Each service family adds its own part under
+// platform/testing/.
+#pragma once
+
+#include "platform/host.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// Uses the virtual backend from now on (also chosen by TORVIK_PLATFORM=virtual).
+void useVirtualMachine();
+
+// ---- The desktop and the clock ---------------------------------------------------------------
+void setDesktop(int width, int height, int bitsPerPixel);
+// The manual clock: GetTickCount answers it; sleeps and timed waits end when it reaches
+// their deadline (a sleep or a wait that nobody advances past ends after its real duration,
+// and moves the clock on to its deadline).
+void advance(uint32_t milliseconds);
+uint32_t now();
+// When false, Sleep on the virtual machine returns at once (after moving the clock on).
+void setRealTimeSleep(bool enabled);
+
+// ---- Faults ----------------------------------------------------------------------------------
+// The next `times` calls of `operation` answer `result` instead of doing their work.
+void failNext(const std::string& operation, HRESULT result, int times = 1);
+void clearFaults();
+
+// ---- Windows and messages --------------------------------------------------------------------
+struct MessageRecord {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+struct WindowInfo {
+    std::string className;
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // outer rectangle
+    int clientWidth = 0, clientHeight = 0;
+    bool visible = false;
+    bool alive = false;
+    std::vector<MessageRecord> messages;  // every message its window procedure received
+};
+std::vector<HWND> windows();
+WindowInfo window(HWND handle);
+int cursorShowCount();
+
+// Queues machine events for a window; they become messages at the next PeekMessageA/GetMessageA.
+void closeWindow(HWND handle);  // the user closes it: WM_CLOSE
+void setFocus(HWND handle, bool active);  // WM_ACTIVATEAPP / WM_ACTIVATE
+
+// ---- Debugger output -------------------------------------------------------------------------
+std::vector<std::string> debugOutput();
+void clearDebugOutput();
+
+}  // namespace platform::testing
+
+#if __has_include("platform/testing/Display.h")
+#include "platform/testing/Display.h"
+#endif
+#if __has_include("platform/testing/Input.h")
+#include "platform/testing/Input.h"
+#endif
+#if __has_include("platform/testing/Audio.h")
+#include "platform/testing/Audio.h"
+#endif
+#if __has_include("platform/testing/System.h")
+#include "platform/testing/System.h"
+#endif

@@ -1,0 +1,56 @@
+// The main of every test binary: each test runs in a fresh scratch directory of its own (the
+// library writes torvik.log, dxenum.bin and DIAG files into the current directory), on the
+// virtual machine unless the test chooses otherwise, and the directory is removed afterwards
+// when the test passed.
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class ScratchDirectories : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo& test) override
+    {
+        home_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "torvik-test-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        if (!made) {
+            ADD_FAILURE() << "cannot make a scratch directory for " << test.name();
+            return;
+        }
+        dir_ = made;
+        std::filesystem::current_path(dir_);
+    }
+
+    void OnTestEnd(const testing::TestInfo& test) override
+    {
+        std::filesystem::current_path(home_);
+        if (dir_.empty())
+            return;
+        if (test.result()->Passed() && !std::getenv("TORVIK_KEEP_SCRATCH")) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir_, ignored);
+        } else {
+            std::fprintf(stderr, "scratch directory kept: %s\n", dir_.c_str());
+        }
+        dir_.clear();
+    }
+
+private:
+    std::filesystem::path home_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Tests run on the virtual machine unless they ask for the sdl backend themselves.
+    setenv("TORVIK_PLATFORM", "virtual", 0);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new ScratchDirectories);
+    return RUN_ALL_TESTS();
+}

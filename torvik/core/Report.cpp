@@ -1,0 +1,57 @@
+// The log file "torvik.log": one whole line per call, the file opened and closed each time so
+// a line is on disk when the call returns. One process-wide lock keeps lines whole when worker
+// threads report while the caller does.
+#include "torvik/Report.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace {
+
+int debugLevel = 0;
+std::mutex logLock;
+
+// Codes are 32-bit: a `long` code is written as its low 32 bits taken as signed.
+std::string codeText(long code) { return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(code))); }
+
+void appendLine(const std::string& line)
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    FILE* file = std::fopen("torvik.log", "a");
+    if (!file)
+        return;
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+}
+
+const char* textOf(const char* message) { return message ? message : "(null)"; }
+
+}  // namespace
+
+void setDebugLevel(int level)
+{
+    debugLevel = level;
+    if (level != 0)
+        appendLine("----------------- DEBUG LEVEL: " + std::to_string(level) + " ----------------------------------\n");
+}
+
+void ReportError(long code, const char* message)
+{
+    appendLine(codeText(code) + " Error: " + textOf(message) + "\n");
+}
+
+void ReportWarning(long code, const char* message, int level)
+{
+    if (debugLevel < level)
+        return;
+    appendLine(codeText(code) + " Warning: " + textOf(message) + "\n");
+}
+
+void ReportInfo(const char* message, int level)
+{
+    if (debugLevel < level)
+        return;
+    appendLine(std::string(" Info: ") + textOf(message) + "\n");
+}

@@ -1,0 +1,22 @@
+// The registry of live objects behind interface tracking, and the release protocol:
+//
+//     int Thing::release() { if (unregisterInterface(this) == 0) delete this; return 0; }
+//
+// Factories call registerInterface right after constructing an object.
+#pragma once
+
+class Tracked;
+
+// Adds the object to the registry when tracking is on.
+void registerInterface(Tracked* object);
+// -1 when no console exists (the object must then stay allocated); otherwise removes the
+// object's record (when tracking is on) and answers 0.
+int unregisterInterface(Tracked* object);
+
+// The console tells tracking whether it exists (set by newConsole, cleared by DestroyConsole).
+void setConsoleExists(bool exists);
+bool consoleExists();
+
+// The diagnostics of the shutdown step: with tracking on, logs every object still registered,
+// dumps forgotten bitmaps to DIAG<n>.bmp and logs the total.
+void reportForgottenInterfaces();

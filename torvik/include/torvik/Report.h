@@ -1,0 +1,15 @@
+// Reporting: every Part of the library appends its progress, fallbacks and failures to the log
+// file "torvik.log" in the current directory, one whole line per call. Errors are always
+// written; warnings and infos only when the debug level is at least their level.
+#pragma once
+
+#include "torvik/Export.h"
+
+// Stores the process-wide debug level; a level other than 0 also writes a banner line.
+TORVIK_API void setDebugLevel(int level);
+// Writes "<code> Error: <message>".
+TORVIK_API void ReportError(long code, const char* message);
+// Writes "<code> Warning: <message>" when the debug level is at least `level`.
+TORVIK_API void ReportWarning(long code, const char* message, int level);
+// Writes " Info: <message>" when the debug level is at least `level`.
+TORVIK_API void ReportInfo(const char* message, int level);

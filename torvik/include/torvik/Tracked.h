@@ -1,0 +1,17 @@
+// The protocol every object handed out by a factory follows: operation 0 `release` ends it
+// (never delete it yourself), operation 1 `getTypeName` names its kind ("Bitmap", "Font", ...).
+#pragma once
+
+#include "torvik/Export.h"
+
+class TORVIK_API Tracked {
+public:
+    // Unregisters and deletes the object; 0. After DestroyConsole it answers 0 and leaves the
+    // object allocated.
+    virtual int release() = 0;
+    // The object's tracking name.
+    virtual const char* getTypeName() = 0;
+
+protected:
+    virtual ~Tracked() = default;
+};
