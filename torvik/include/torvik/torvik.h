@@ -1,0 +1,11 @@
+// The one include a program needs: every exported function and interface of the library, and
+// the host API (windows, messages, clock) that a program's window procedure and loop use.
+#pragma once
+
+#include "platform/host.h"
+
+#include "torvik/Export.h"
+#include "torvik/Report.h"
+#include "torvik/Tracked.h"
+#include "torvik/Diagnostics.h"
+// Each interface family adds its header here.
