@@ -1,0 +1,13 @@
+// The minimal byte sink: every output filter stream is an OutputFilter with a written counter.
+#pragma once
+
+#include "torvik/Export.h"
+
+class TORVIK_API OutputFilter {
+public:
+    virtual ~OutputFilter() = default;
+    // Adds `count` to the written counter and answers the new counter.
+    virtual int addWritten(int count) = 0;
+    // Writes `size` bytes through the filter; answers `size`.
+    virtual int write(const char* data, int size) = 0;
+};
