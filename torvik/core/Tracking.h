@@ -9,8 +9,10 @@ class Tracked;
 
 // Adds the object to the registry when tracking is on.
 void registerInterface(Tracked* object);
-// -1 when no console exists (the object must then stay allocated); otherwise removes the
-// object's record (when tracking is on) and answers 0.
+// -1 once the console is gone (DestroyConsole ran and no new console exists): the object must
+// then stay allocated, its platform objects went with the console. Otherwise removes the
+// object's record (when tracking is on) and answers 0, so objects made and released before the
+// first console are deleted as usual.
 int unregisterInterface(Tracked* object);
 
 // The console tells tracking whether it exists (set by newConsole, cleared by DestroyConsole).

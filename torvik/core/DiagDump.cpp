@@ -1,0 +1,23 @@
+// Dumps of forgotten bitmaps: the file name "DIAG" + n + ".bmp" (n formatted as a String from a
+// double), created or truncated for binary output, and the bitmap's own BMP writer into it.
+#include "core/DiagDump.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "torvik/String.h"
+#include "torvik/Tracked.h"
+
+void dumpForgottenInterface(Tracked* object, int number)
+{
+    const char* typeName = object->getTypeName();
+    if (!typeName || std::strcmp(typeName, "Bitmap") != 0)
+        return;
+    const String fileName = String("DIAG") + String(static_cast<double>(number)) + String(".bmp");
+    std::ofstream out(fileName.c_str(), std::ios::out | std::ios::binary | std::ios::trunc);
+    writeForgottenBitmap(object, out);
+}
+
+// The image itself comes from the bitmap's writeImage (BMP format), which the drawables supply;
+// until they do, the file is left empty.
+void writeForgottenBitmap(Tracked*, std::ostream&) {}

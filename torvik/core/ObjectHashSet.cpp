@@ -1,0 +1,195 @@
+// ObjectHashSet: a set of Object pointers over the chained table, with the one-element lookup
+// cache in front of it. The table exists from the first insertion until remove or removeAt
+// empties the set.
+#include "torvik/Collection.h"
+
+#include "core/ObjectHashTable.h"
+
+ObjectHashSet::ObjectHashSet(bool ownsElements)
+    : Collection(ownsElements), table_(nullptr), cache_(new ObjectHashCache)
+{
+}
+
+ObjectHashSet::~ObjectHashSet()
+{
+    ObjectHashSet::clearElements();
+    delete cache_;
+}
+
+int ObjectHashSet::count() const { return table_ ? table_->count() : 0; }
+
+int ObjectHashSet::bucketCount() const { return table_ ? static_cast<int>(table_->bucketCount()) : 0; }
+
+void ObjectHashSet::forgetCached(const Object* element)
+{
+    if (cache_->element == element)
+        *cache_ = ObjectHashCache{};
+}
+
+void ObjectHashSet::freeTableIfEmpty()
+{
+    if (table_ && table_->count() == 0) {
+        delete table_;
+        table_ = nullptr;
+        *cache_ = ObjectHashCache{};
+    }
+}
+
+int ObjectHashSet::put(Object* element, int index)
+{
+    if (!element)
+        return 0;
+    if (index != -1 && index != count()) {
+        Object* current = get(index);
+        if (current != element)
+            remove(current);
+    }
+    if (element == cache_->element)
+        return 0;
+    if (!table_)
+        table_ = new ObjectHashTable(ObjectHashTable::firstRequest);
+    table_->reserveFor(static_cast<uint32_t>(count()) + 1);
+    if (ObjectHashNode* node = table_->lookup(*element)) {
+        Object* replaced = node->element;
+        node->element = element;
+        *cache_ = ObjectHashCache{element, node};
+        // The very object stored again is kept, not destroyed under itself.
+        if (replaced != element)
+            dropElement(replaced);
+        return 0;
+    }
+    *cache_ = ObjectHashCache{element, table_->insertFront(element)};
+    return 1;
+}
+
+Object* ObjectHashSet::find(const Object* probe)
+{
+    if (!probe)
+        return nullptr;
+    if (probe == cache_->element)
+        return cache_->element;
+    if (!table_)
+        return nullptr;
+    ObjectHashNode* node = table_->lookup(*probe);
+    if (!node)
+        return nullptr;
+    *cache_ = ObjectHashCache{node->element, node};
+    return node->element;
+}
+
+bool ObjectHashSet::contains(const Object* probe) { return find(probe) != nullptr; }
+
+Object* ObjectHashSet::get(int index) const
+{
+    if (index == -1)
+        index = 0;
+    const int total = count();
+    if (index < 0 || index >= total)
+        throw IndexOutOfBounds(index, total);
+    return table_->nodeAt(index)->element;
+}
+
+Object* ObjectHashSet::detachAt(int index)
+{
+    Object* element = table_->unlink(table_->nodeAt(index));
+    forgetCached(element);
+    return element;
+}
+
+Object* ObjectHashSet::take()
+{
+    if (count() == 0)
+        throw IndexOutOfBounds(0, 0);
+    Object* element = detachAt(0);
+    *cache_ = ObjectHashCache{};
+    return element;
+}
+
+bool ObjectHashSet::remove(Object* element)
+{
+    if (!element)
+        return false;
+    ObjectHashNode* node = nullptr;
+    if (element == cache_->element)
+        node = cache_->node;
+    else if (table_)
+        node = table_->lookup(*element);
+    if (!node) {
+        dropElement(element);
+        return false;
+    }
+    Object* stored = table_->unlink(node);
+    *cache_ = ObjectHashCache{};
+    freeTableIfEmpty();
+    // An owning set destroys the object it was given, and the stored equal one with it, so that
+    // nothing it dropped is left behind.
+    if (stored != element)
+        dropElement(stored);
+    dropElement(element);
+    return true;
+}
+
+void ObjectHashSet::removeAt(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    Object* element = detachAt(index);
+    freeTableIfEmpty();
+    dropElement(element);
+}
+
+int ObjectHashSet::indexOf(const Object* probe) const
+{
+    if (!probe || !table_)
+        return -1;
+    int position = 0;
+    int found = -1;
+    table_->forEach([&](const ObjectHashNode* node) {
+        if (found == -1 && node->element->isEqual(*probe))
+            found = position;
+        ++position;
+    });
+    return found;
+}
+
+void ObjectHashSet::iterate(CollectionIterator& out) const
+{
+    out.restart(ownsElements());
+    if (count() == 0)
+        return;
+    out.snapshot_ = new ObjectList;
+    table_->forEach([&](const ObjectHashNode* node) { out.snapshot_->put(node->element); });
+}
+
+int ObjectHashSet::assignFrom(CollectionIterator& source, bool)
+{
+    if (ownsElements() || source.fromOwningCollection())
+        throw DestructiveCopy();
+    int grown = 0;
+    while (source.hasMore())
+        grown += put(source.next());
+    return grown;
+}
+
+ObjectHashSet& ObjectHashSet::operator=(const ObjectHashSet& other)
+{
+    if (ownsElements() || other.ownsElements())
+        throw DestructiveCopy();
+    if (this == &other)
+        return *this;
+    clearElements();
+    if (other.table_)
+        table_ = new ObjectHashTable(*other.table_);
+    return *this;
+}
+
+void ObjectHashSet::clearElements()
+{
+    *cache_ = ObjectHashCache{};
+    if (!table_)
+        return;
+    if (ownsElements())
+        table_->forEach([](const ObjectHashNode* node) { delete node->element; });
+    delete table_;
+    table_ = nullptr;
+}

@@ -1,0 +1,109 @@
+// Chained hash table of Object pointers. Growing moves the nodes themselves, bucket by bucket and
+// each chain from its front, to the front of their new chains, so a node the lookup cache holds
+// stays valid across growth.
+#include "core/ObjectHashTable.h"
+
+#include <algorithm>
+#include <array>
+
+#include "torvik/Object.h"
+
+namespace {
+
+constexpr std::array<uint32_t, 28> primes = {
+    53u, 97u, 193u, 389u, 769u, 1543u, 3079u, 6151u, 12289u, 24593u, 49157u, 98317u, 196613u, 393241u,
+    786433u, 1572869u, 3145739u, 6291469u, 12582917u, 25165843u, 50331653u, 100663319u, 201326611u,
+    402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u,
+};
+
+}  // namespace
+
+uint32_t ObjectHashTable::primeAtLeast(uint32_t wanted)
+{
+    const auto* found = std::lower_bound(primes.begin(), primes.end(), wanted);
+    return found == primes.end() ? primes.back() : *found;
+}
+
+ObjectHashTable::ObjectHashTable(uint32_t requestedBuckets) : buckets_(primeAtLeast(requestedBuckets), nullptr) {}
+
+ObjectHashTable::ObjectHashTable(const ObjectHashTable& other) : buckets_(other.buckets_.size(), nullptr)
+{
+    for (size_t bucket = 0; bucket < other.buckets_.size(); ++bucket) {
+        ObjectHashNode** tail = &buckets_[bucket];
+        for (ObjectHashNode* node = other.buckets_[bucket]; node; node = node->next) {
+            *tail = new ObjectHashNode{node->element, node->hash, nullptr};
+            tail = &(*tail)->next;
+        }
+    }
+    count_ = other.count_;
+}
+
+ObjectHashTable::~ObjectHashTable()
+{
+    for (ObjectHashNode* head : buckets_) {
+        while (head) {
+            ObjectHashNode* next = head->next;
+            delete head;
+            head = next;
+        }
+    }
+}
+
+void ObjectHashTable::reserveFor(uint32_t elements)
+{
+    if (elements <= bucketCount())
+        return;
+    std::vector<ObjectHashNode*> grown(primeAtLeast(elements), nullptr);
+    for (ObjectHashNode*& head : buckets_) {
+        while (head) {
+            ObjectHashNode* node = head;
+            head = node->next;
+            ObjectHashNode*& target = grown[node->hash % grown.size()];
+            node->next = target;
+            target = node;
+        }
+    }
+    buckets_.swap(grown);
+}
+
+ObjectHashNode* ObjectHashTable::lookup(const Object& probe) const
+{
+    const uint32_t hash = probe.hash();
+    for (ObjectHashNode* node = buckets_[hash % bucketCount()]; node; node = node->next) {
+        if (node->element->isEqual(probe))
+            return node;
+    }
+    return nullptr;
+}
+
+ObjectHashNode* ObjectHashTable::insertFront(Object* element)
+{
+    const uint32_t hash = element->hash();
+    ObjectHashNode*& head = buckets_[hash % bucketCount()];
+    head = new ObjectHashNode{element, hash, head};
+    ++count_;
+    return head;
+}
+
+ObjectHashNode* ObjectHashTable::nodeAt(int index) const
+{
+    for (ObjectHashNode* head : buckets_) {
+        for (ObjectHashNode* node = head; node; node = node->next) {
+            if (index-- == 0)
+                return node;
+        }
+    }
+    return nullptr;
+}
+
+Object* ObjectHashTable::unlink(ObjectHashNode* node)
+{
+    ObjectHashNode** link = &buckets_[node->hash % bucketCount()];
+    while (*link != node)
+        link = &(*link)->next;
+    *link = node->next;
+    Object* element = node->element;
+    delete node;
+    --count_;
+    return element;
+}
