@@ -9,4 +9,8 @@
 #include "torvik/Tracked.h"
 #include "torvik/Diagnostics.h"
 // Each interface family adds its header here.
+#include "torvik/String.h"
+#include "torvik/Object.h"
+#include "torvik/Collection.h"
+#include "torvik/Exception.h"
 #include "torvik/Filters.h"
