@@ -1,0 +1,67 @@
+// libFuzzer target: arbitrary bytes as the input file of a conversion. The sink keeps the
+// header and counts the rest, so a huge stated sample size costs no memory or time; after a
+// conversion the length field must agree with the bytes written.
+#include "QviHeader.h"
+#include "QviSink.h"
+#include "QviWriter.h"
+#include "SampleInput.h"
+
+#include <cstdlib>
+#include <ostream>
+
+namespace {
+
+class CountingSink : public QviSink {
+public:
+    bool write(const std::uint8_t* bytes, std::size_t count) override
+    {
+        for (std::size_t i = 0; i < count; ++i, ++position_)
+            if (position_ < sizeof head_)
+                head_[position_] = bytes[i];
+        end_ = std::max(end_, position_);
+        return true;
+    }
+
+    bool writeRepeated(std::uint8_t, std::uint8_t, std::uint64_t count) override
+    {
+        position_ += 2 * count;
+        end_ = std::max(end_, position_);
+        return true;
+    }
+
+    bool seek(std::uint64_t offset) override
+    {
+        if (offset > end_)
+            return false;
+        position_ = offset;
+        return true;
+    }
+
+    bool flush() override { return true; }
+
+    std::uint64_t end() const { return end_; }
+    const std::uint8_t* head() const { return head_; }
+
+private:
+    std::uint8_t head_[QviHeaderSize];
+    std::uint64_t position_ = 0;
+    std::uint64_t end_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ConversionInput input;
+    if (prepareInput({data, size}, input) != InputStatus::Ready)
+        return 0;
+    CountingSink sink;
+    std::ostream discard(nullptr);
+    if (!writeQvi(input, sink, discard))
+        std::abort();
+    const std::uint8_t* k = sink.head() + QviLengthOffset;
+    std::uint64_t samples = std::uint32_t(k[0] | k[1] << 8 | k[2] << 16 | std::uint32_t(k[3]) << 24);
+    if (sink.end() != QviHeaderSize + 2 * samples + veg.size())
+        std::abort();
+    return 0;
+}
