@@ -56,6 +56,7 @@ using HMODULE = HINSTANCE;
 using HGDIOBJ = void*;
 using HANDLE = void*;
 using FARPROC = void (*)();
+using SOCKET = uintptr_t;  // a Windows Sockets handle (platform/winsock.h)
 
 // Result codes.
 constexpr HRESULT S_OK = 0;
