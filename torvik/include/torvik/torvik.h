@@ -14,3 +14,4 @@
 #include "torvik/Collection.h"
 #include "torvik/Exception.h"
 #include "torvik/Filters.h"
+#include "torvik/Drawable.h"

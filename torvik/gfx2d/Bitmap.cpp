@@ -1,0 +1,150 @@
+// Bitmap's state and its plain operations: size, results, clip rectangle, colour key, colour
+// conversion, the pixel-format initialisation and the release protocol.
+#include "gfx2d/Bitmap.h"
+
+#include "core/Tracking.h"
+#include "gfx2d/Display.h"
+#include "gfx2d/PixelFormats.h"
+
+#include <algorithm>
+
+Bitmap::Bitmap(int w, int h, int flags) : systemMemory(flags & 1), width(w), height(h)
+{
+    setClipRect(&TORVIK_WHOLE_SURFACE);
+}
+
+Bitmap::~Bitmap()
+{
+    if (dc)
+        endGDI();
+    if (locked)
+        unlock();
+    if (surface)
+        surface->Release();
+    if (ownsPixelFormat)
+        delete pixelFormat;
+}
+
+int Bitmap::release()
+{
+    if (unregisterInterface(this) == 0)
+        delete this;
+    return 0;
+}
+
+const char* Bitmap::getTypeName() { return "Bitmap"; }
+int Bitmap::getWidth() { return width; }
+int Bitmap::getHeight() { return height; }
+int Bitmap::getLastResult() { return lastResult; }
+int Bitmap::isInSystemMemory() { return systemMemory; }
+
+IDirectDrawSurface4* Bitmap::getSurface() { return locked || dc ? nullptr : surface; }
+
+int Bitmap::setClipRect(const Rect* r)
+{
+    const Rect& w = TORVIK_WHOLE_SURFACE;
+    if (r->left == w.left && r->top == w.top && r->right == w.right && r->bottom == w.bottom)
+        clip = {0, 0, width - 1, height - 1};
+    else
+        clip = *r;
+    return 0;
+}
+
+Rect* Bitmap::getClipRectPtr() { return &clip; }
+
+int Bitmap::getClipRect(int* left, int* top, int* right, int* bottom)
+{
+    *left = clip.left;
+    *top = clip.top;
+    *right = clip.right;
+    *bottom = clip.bottom;
+    return 0;
+}
+
+int Bitmap::isInClipRect(int x, int y)
+{
+    return clip.left <= x && x <= clip.right && clip.top <= y && y <= clip.bottom ? 1 : 0;
+}
+
+Rect Bitmap::surfaceClip() const
+{
+    return {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, width - 1),
+        std::min(clip.bottom, height - 1)};
+}
+
+int Bitmap::getTransparent() { return transparent; }
+
+int Bitmap::setTransparent(int on)
+{
+    transparent = on;
+    return 0;
+}
+
+int Bitmap::setColorKey(unsigned short key)
+{
+    colorKey = key;
+    if (!surface)
+        return 0;
+    DDCOLORKEY ck{key, key};
+    lastResult = surface->SetColorKey(DDCKEY_SRCBLT, &ck);
+    return lastResult;
+}
+
+unsigned short Bitmap::getColorKey() { return colorKey; }
+
+// Before the display has a format there is nothing to convert with: the conversions answer 0
+// rather than fail.
+unsigned short Bitmap::makeColor(unsigned long rgb)
+{
+    return makeColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+unsigned short Bitmap::makeColor(int r, int g, int b) { return pixelFormat ? pixelFormat->makeColor(r, g, b) : 0; }
+
+unsigned long Bitmap::splitColor(unsigned short pixel) { return pixelFormat ? pixelFormat->splitColor(pixel) : 0; }
+
+void Bitmap::setPixelFormat(PixelFormat* format)
+{
+    if (ownsPixelFormat && format != pixelFormat)
+        delete pixelFormat;
+    ownsPixelFormat = false;
+    pixelFormat = format;
+}
+
+void Bitmap::adoptPixelFormat(PixelFormat* format)
+{
+    setPixelFormat(format);
+    ownsPixelFormat = format != nullptr;
+}
+
+int Bitmap::initPixelFormat()
+{
+    if (!surface)
+        return -1;
+    setColorKey(1);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = DDSURFACEDESC2_SIZE;
+    lastResult = surface->GetSurfaceDesc(&desc);
+    if (FAILED(lastResult))
+        return lastResult;
+    if (!consoleExists())
+        return 0;
+    Bitmap* screen = displayScreen();
+    if (screen) {
+        setPixelFormat(screen->pixelFormat);
+        if (pixelFormat)
+            return 0;
+    }
+    // The display's first surface: its masks fix the layout for every surface after it.
+    const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
+    PixelFormat* format = newPixelFormat(pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask);
+    if (screen && screen != this) {
+        screen->adoptPixelFormat(format);
+        setPixelFormat(format);
+    } else {
+        adoptPixelFormat(format);
+    }
+    if (screen && displayFormatCode())
+        *displayFormatCode() = pixelFormatCode(pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask);
+    return 0;
+}
