@@ -9,6 +9,8 @@
 #include "torvik/Tracked.h"
 #include "torvik/Diagnostics.h"
 // Each interface family adds its header here.
+#include "torvik/Connection.h"
+#include "torvik/DatagramPort.h"
 #include "torvik/String.h"
 #include "torvik/Object.h"
 #include "torvik/Collection.h"
