@@ -1,0 +1,197 @@
+// The primary buffer and the listener (DirectSound.h): the output's format and master volume,
+// and the listener's place and head, deferred until CommitDeferredSettings when asked.
+#include "dsound/DirectSound.h"
+
+#include "host/Fault.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace platform::dsound {
+
+PrimaryBuffer::PrimaryBuffer(DirectSoundObject* owner, std::shared_ptr<Mixer> mixer, DWORD flags)
+    : owner(owner), mixer(std::move(mixer)), flags(flags)
+{
+    owner->AddRef();
+}
+
+PrimaryBuffer::~PrimaryBuffer()
+{
+    owner->primaryGone();
+    owner->Release();
+}
+
+HRESULT PrimaryBuffer::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer)
+        *object = static_cast<IDirectSoundBuffer*>(this);
+    else if (riid == IID_IDirectSound3DListener && (flags & DSBCAPS_CTRL3D))
+        *object = static_cast<IDirectSound3DListener*>(this);
+    else
+        return E_NOINTERFACE;
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::QueryInterface")) {
+        *object = nullptr;
+        return injected;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG PrimaryBuffer::AddRef() { return ++references; }
+
+ULONG PrimaryBuffer::Release()
+{
+    ULONG left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+// The primary is the device's output: it has no memory of its own to write or position.
+HRESULT PrimaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
+{
+    if (playCursor)
+        *playCursor = 0;
+    if (writeCursor)
+        *writeCursor = 0;
+    return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written)
+{
+    if (!format) {
+        if (!written)
+            return DSERR_INVALIDPARAM;
+        *written = sizeof(WAVEFORMATEX);
+        return DS_OK;
+    }
+    if (size < sizeof(WAVEFORMATEX))
+        return DSERR_INVALIDPARAM;
+    AudioFormat current = mixer->format();
+    WAVEFORMATEX out{};
+    out.wFormatTag = WAVE_FORMAT_PCM;
+    out.nChannels = static_cast<WORD>(current.channels);
+    out.nSamplesPerSec = static_cast<DWORD>(current.rate);
+    out.nBlockAlign = static_cast<WORD>(current.blockAlign());
+    out.nAvgBytesPerSec = static_cast<DWORD>(current.rate * current.blockAlign());
+    out.wBitsPerSample = static_cast<WORD>(current.bits);
+    std::memcpy(format, &out, sizeof out);
+    if (written)
+        *written = sizeof out;
+    return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetVolume(LONG* volume)
+{
+    if (!volume)
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    *volume = mixer->masterVolume;
+    return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetStatus(DWORD* status)
+{
+    if (!status)
+        return DSERR_INVALIDPARAM;
+    *status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
+    return DS_OK;
+}
+
+HRESULT PrimaryBuffer::Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD)
+{
+    return DSERR_PRIOLEVELNEEDED;
+}
+
+HRESULT PrimaryBuffer::Play(DWORD, DWORD, DWORD) { return DS_OK; }
+
+HRESULT PrimaryBuffer::SetCurrentPosition(DWORD) { return DSERR_INVALIDCALL; }
+
+HRESULT PrimaryBuffer::SetFormat(const WAVEFORMATEX* format)
+{
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::SetFormat"))
+        return injected;
+    if (owner->cooperativeLevel() < DSSCL_PRIORITY)
+        return DSERR_PRIOLEVELNEEDED;
+    if (!format || format->wFormatTag != WAVE_FORMAT_PCM || (format->nChannels != 1 && format->nChannels != 2)
+        || (format->wBitsPerSample != 8 && format->wBitsPerSample != 16)
+        || format->nSamplesPerSec < DSBFREQUENCY_MIN || format->nSamplesPerSec > DSBFREQUENCY_MAX
+        || format->nBlockAlign != format->nChannels * format->wBitsPerSample / 8)
+        return DSERR_INVALIDPARAM;
+    AudioFormat wanted{static_cast<int>(format->nSamplesPerSec), format->wBitsPerSample, format->nChannels};
+    return mixer->reformat(wanted) ? DS_OK : DSERR_BADFORMAT;
+}
+
+HRESULT PrimaryBuffer::SetVolume(LONG volume)
+{
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::SetVolume"))
+        return injected;
+    if (!(flags & DSBCAPS_CTRLVOLUME))
+        return DSERR_CONTROLUNAVAIL;
+    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    mixer->masterVolume = volume;
+    mixer->masterAmplitude = amplitudeOf(volume);
+    return DS_OK;
+}
+
+HRESULT PrimaryBuffer::Stop() { return DS_OK; }
+
+HRESULT PrimaryBuffer::Unlock(void*, DWORD, void*, DWORD) { return DSERR_INVALIDCALL; }
+
+HRESULT PrimaryBuffer::Restore() { return DS_OK; }
+
+template <typename Change>
+HRESULT PrimaryBuffer::changeListener(DWORD apply, Change change)
+{
+    if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED)
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    change(mixer->pendingListener);
+    if (apply == DS3D_IMMEDIATE) {
+        change(mixer->listener);
+        mixer->markPlacementsStale();
+    }
+    return DS_OK;
+}
+
+HRESULT PrimaryBuffer::CommitDeferredSettings()
+{
+    if (HRESULT injected = fault::take("IDirectSound3DListener::CommitDeferredSettings"))
+        return injected;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    mixer->commitDeferred();
+    return DS_OK;
+}
+
+HRESULT PrimaryBuffer::SetOrientation(D3DVALUE fx, D3DVALUE fy, D3DVALUE fz, D3DVALUE tx, D3DVALUE ty, D3DVALUE tz,
+    DWORD apply)
+{
+    for (float v : {fx, fy, fz, tx, ty, tz})
+        if (!std::isfinite(v))
+            return DSERR_INVALIDPARAM;
+    return changeListener(apply, [&](Listener3D& l) {
+        l.front = {fx, fy, fz};
+        l.top = {tx, ty, tz};
+    });
+}
+
+HRESULT PrimaryBuffer::SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return DSERR_INVALIDPARAM;
+    return changeListener(apply, [&](Listener3D& l) { l.position = {x, y, z}; });
+}
+
+HRESULT PrimaryBuffer::SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return DSERR_INVALIDPARAM;
+    return changeListener(apply, [&](Listener3D& l) { l.velocity = {x, y, z}; });
+}
+
+}  // namespace platform::dsound

@@ -1,0 +1,373 @@
+// Secondary buffers (SecondaryBuffer.h): memory, cursors, play state, volume and 3D settings,
+// each change made under the mixer's lock so that the device's thread sees it whole.
+#include "dsound/SecondaryBuffer.h"
+
+#include "host/Fault.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace platform::dsound {
+
+namespace {
+
+bool validApply(DWORD apply) { return apply == DS3D_IMMEDIATE || apply == DS3D_DEFERRED; }
+bool finite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+Memory::Memory(DWORD size) : words(new (std::nothrow) int16_t[(static_cast<size_t>(size) + 1) / 2]()), size(size) {}
+
+HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const DSBUFFERDESC& desc, SecondaryBuffer** buffer)
+{
+    const WAVEFORMATEX* format = desc.lpwfxFormat;
+    if (!format)
+        return DSERR_INVALIDPARAM;
+    if (format->wFormatTag != WAVE_FORMAT_PCM || (format->nChannels != 1 && format->nChannels != 2)
+        || (format->wBitsPerSample != 8 && format->wBitsPerSample != 16)
+        || format->nSamplesPerSec < DSBFREQUENCY_MIN || format->nSamplesPerSec > DSBFREQUENCY_MAX
+        || format->nBlockAlign != format->nChannels * format->wBitsPerSample / 8)
+        return DSERR_BADFORMAT;
+    if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX || desc.dwBufferBytes < format->nBlockAlign)
+        return DSERR_INVALIDPARAM;
+    if ((desc.dwFlags & DSBCAPS_LOCHARDWARE) && (desc.dwFlags & DSBCAPS_LOCSOFTWARE))
+        return DSERR_INVALIDPARAM;
+    // Everything is mixed in software; a buffer that insists on hardware cannot be had.
+    if (desc.dwFlags & DSBCAPS_LOCHARDWARE)
+        return DSERR_CONTROLUNAVAIL;
+
+    auto memory = std::make_shared<Memory>(desc.dwBufferBytes);
+    if (!memory->ok())
+        return DSERR_OUTOFMEMORY;
+    auto* made = new (std::nothrow) SecondaryBuffer(mixer, desc.dwFlags);
+    if (!made)
+        return DSERR_OUTOFMEMORY;
+    Voice& voice = made->voice;
+    voice.memory = std::move(memory);
+    voice.rate = static_cast<int>(format->nSamplesPerSec);
+    voice.bits = format->wBitsPerSample;
+    voice.channels = format->nChannels;
+    voice.blockAlign = format->nBlockAlign;
+    voice.frames = desc.dwBufferBytes / format->nBlockAlign;
+    voice.has3D = (desc.dwFlags & DSBCAPS_CTRL3D) != 0;
+    voice.muteAtMax = (desc.dwFlags & DSBCAPS_MUTE3DATMAXDISTANCE) != 0;
+    {
+        std::lock_guard<std::mutex> guard(mixer->lock);
+        mixer->addVoice(&made->voice);
+        mixer->markPlacementsStale();
+    }
+    *buffer = made;
+    return DS_OK;
+}
+
+SecondaryBuffer::SecondaryBuffer(std::shared_ptr<Mixer> mixer, DWORD flags) : mixer(std::move(mixer)), flags(flags) {}
+
+SecondaryBuffer::~SecondaryBuffer()
+{
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    mixer->removeVoice(&voice);
+}
+
+SecondaryBuffer* SecondaryBuffer::duplicate()
+{
+    auto* copy = new (std::nothrow) SecondaryBuffer(mixer, flags);
+    if (!copy)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    copy->voice = voice;
+    copy->voice.playing = false;
+    copy->voice.looping = false;
+    copy->voice.position = 0;
+    mixer->addVoice(&copy->voice);
+    mixer->markPlacementsStale();
+    return copy;
+}
+
+HRESULT SecondaryBuffer::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer)
+        *object = static_cast<IDirectSoundBuffer*>(this);
+    else if (riid == IID_IDirectSound3DBuffer && (flags & DSBCAPS_CTRL3D))
+        *object = static_cast<IDirectSound3DBuffer*>(this);
+    else
+        return E_NOINTERFACE;
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::QueryInterface")) {
+        *object = nullptr;
+        return injected;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG SecondaryBuffer::AddRef() { return ++references; }
+
+ULONG SecondaryBuffer::Release()
+{
+    ULONG left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT SecondaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
+{
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    DWORD frame = static_cast<DWORD>(voice.position >> 32);
+    DWORD write = frame;
+    if (voice.playing) {
+        uint64_t outRate = static_cast<uint64_t>(mixer->outputRate());
+        uint64_t ahead = (mixer->writeAheadFrames() * static_cast<uint64_t>(voice.rate) + outRate - 1) / outRate;
+        write = static_cast<DWORD>((frame + ahead) % voice.frames);
+    }
+    if (playCursor)
+        *playCursor = frame * voice.blockAlign;
+    if (writeCursor)
+        *writeCursor = write * voice.blockAlign;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written)
+{
+    if (!format) {
+        if (!written)
+            return DSERR_INVALIDPARAM;
+        *written = sizeof(WAVEFORMATEX);
+        return DS_OK;
+    }
+    if (size < sizeof(WAVEFORMATEX))
+        return DSERR_INVALIDPARAM;
+    WAVEFORMATEX out{};
+    out.wFormatTag = WAVE_FORMAT_PCM;
+    out.nChannels = static_cast<WORD>(voice.channels);
+    out.nSamplesPerSec = static_cast<DWORD>(voice.rate);
+    out.nAvgBytesPerSec = static_cast<DWORD>(voice.rate * voice.blockAlign);
+    out.nBlockAlign = static_cast<WORD>(voice.blockAlign);
+    out.wBitsPerSample = static_cast<WORD>(voice.bits);
+    std::memcpy(format, &out, sizeof out);
+    if (written)
+        *written = sizeof out;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::GetVolume(LONG* volume)
+{
+    if (!(flags & DSBCAPS_CTRLVOLUME))
+        return DSERR_CONTROLUNAVAIL;
+    if (!volume)
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    *volume = voice.volume;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::GetStatus(DWORD* status)
+{
+    if (!status)
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    *status = 0;
+    if (voice.playing)
+        *status |= DSBSTATUS_PLAYING | (voice.looping ? DSBSTATUS_LOOPING : 0);
+    if (voice.memory->lost)
+        *status |= DSBSTATUS_BUFFERLOST;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
+    DWORD lockFlags)
+{
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::Lock"))
+        return injected;
+    if (!part1 || !bytes1)
+        return DSERR_INVALIDPARAM;
+    DWORD writeCursor = 0;
+    if (lockFlags & DSBLOCK_FROMWRITECURSOR)
+        GetCurrentPosition(nullptr, &writeCursor);
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    Memory& memory = *voice.memory;
+    if (memory.lost)
+        return DSERR_BUFFERLOST;
+    if (lockFlags & DSBLOCK_ENTIREBUFFER)
+        bytes = memory.size;
+    if (lockFlags & DSBLOCK_FROMWRITECURSOR)
+        offset = writeCursor;
+    if (offset >= memory.size || bytes == 0 || bytes > memory.size)
+        return DSERR_INVALIDPARAM;
+    DWORD first = std::min(bytes, memory.size - offset);
+    DWORD rest = bytes - first;
+    if (rest > 0 && (!part2 || !bytes2))
+        return DSERR_INVALIDPARAM;
+    *part1 = memory.bytes() + offset;
+    *bytes1 = first;
+    if (part2)
+        *part2 = rest > 0 ? memory.bytes() : nullptr;
+    if (bytes2)
+        *bytes2 = rest;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Play(DWORD, DWORD, DWORD playFlags)
+{
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::Play"))
+        return injected;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    if (voice.memory->lost)
+        return DSERR_BUFFERLOST;
+    voice.playing = true;
+    voice.looping = (playFlags & DSBPLAY_LOOPING) != 0;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetCurrentPosition(DWORD position)
+{
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    if (position >= voice.memory->size)
+        return DSERR_INVALIDPARAM;
+    voice.position = static_cast<uint64_t>(std::min<DWORD>(position / voice.blockAlign, voice.frames - 1)) << 32;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetFormat(const WAVEFORMATEX*) { return DSERR_INVALIDCALL; }
+
+HRESULT SecondaryBuffer::SetVolume(LONG volume)
+{
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::SetVolume"))
+        return injected;
+    if (!(flags & DSBCAPS_CTRLVOLUME))
+        return DSERR_CONTROLUNAVAIL;
+    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    voice.volume = volume;
+    voice.amplitude = amplitudeOf(volume);
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Stop()
+{
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    voice.playing = false;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Unlock(void* part1, DWORD bytes1, void* part2, DWORD bytes2)
+{
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::Unlock"))
+        return injected;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    uint8_t* begin = voice.memory->bytes();
+    uint8_t* end = begin + voice.memory->size;
+    auto inside = [&](void* part, DWORD bytes) {
+        auto* p = static_cast<uint8_t*>(part);
+        return !part || (p >= begin && bytes <= static_cast<DWORD>(end - p));
+    };
+    if (!part1 || !inside(part1, bytes1) || !inside(part2, bytes2))
+        return DSERR_INVALIDPARAM;
+    ++mixer->unlocks;
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Restore()
+{
+    if (HRESULT injected = fault::take("IDirectSoundBuffer::Restore"))
+        return injected;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    Memory& memory = *voice.memory;
+    if (memory.lost) {
+        std::memset(memory.bytes(), 0, memory.size);
+        memory.lost = false;
+    }
+    return DS_OK;
+}
+
+template <typename Change>
+HRESULT SecondaryBuffer::change3D(DWORD apply, Change change)
+{
+    if (!validApply(apply))
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    change(voice.pending);
+    if (apply == DS3D_IMMEDIATE) {
+        change(voice.applied);
+        mixer->markPlacementsStale();
+    }
+    return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetConeAngles(DWORD inside, DWORD outside, DWORD apply)
+{
+    if (inside > outside || outside > DS3D_MAXCONEANGLE)
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) {
+        s.insideAngle = inside;
+        s.outsideAngle = outside;
+    });
+}
+
+HRESULT SecondaryBuffer::SetConeOrientation(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
+{
+    if (!finite(x) || !finite(y) || !finite(z))
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) { s.coneOrientation = {x, y, z}; });
+}
+
+HRESULT SecondaryBuffer::SetConeOutsideVolume(LONG volume, DWORD apply)
+{
+    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) { s.outsideVolume = volume; });
+}
+
+HRESULT SecondaryBuffer::SetMaxDistance(D3DVALUE distance, DWORD apply)
+{
+    if (!finite(distance) || distance <= 0)
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) { s.maxDistance = distance; });
+}
+
+HRESULT SecondaryBuffer::SetMinDistance(D3DVALUE distance, DWORD apply)
+{
+    if (!finite(distance) || distance <= 0)
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) { s.minDistance = distance; });
+}
+
+HRESULT SecondaryBuffer::SetMode(DWORD mode, DWORD apply)
+{
+    if (HRESULT injected = fault::take("IDirectSound3DBuffer::SetMode"))
+        return injected;
+    if (mode > DS3DMODE_DISABLE)
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) { s.mode = mode; });
+}
+
+HRESULT SecondaryBuffer::SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
+{
+    if (HRESULT injected = fault::take("IDirectSound3DBuffer::SetPosition"))
+        return injected;
+    if (!finite(x) || !finite(y) || !finite(z))
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) { s.position = {x, y, z}; });
+}
+
+HRESULT SecondaryBuffer::SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
+{
+    if (!finite(x) || !finite(y) || !finite(z))
+        return DSERR_INVALIDPARAM;
+    return change3D(apply, [&](Source3D& s) { s.velocity = {x, y, z}; });
+}
+
+HRESULT SecondaryBuffer::GetMode(DWORD* mode)
+{
+    if (!mode)
+        return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    *mode = voice.applied.mode;
+    return DS_OK;
+}
+
+}  // namespace platform::dsound

@@ -1,0 +1,47 @@
+// What the mixer knows of one secondary buffer: its memory (shared with duplicates), its PCM
+// layout, and the play state, volume and 3D settings that the caller's thread changes under the
+// mixer's lock while the device's thread mixes.
+#pragma once
+
+#include "dsound/Spatial.h"
+#include "platform/dsound.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::dsound {
+
+// The bytes of a buffer. Written by its owner between Lock and Unlock without any lock (the
+// mixer's lock, taken by Lock and Unlock, orders those writes against the mixer's reads).
+struct Memory {
+    explicit Memory(DWORD size);
+    bool ok() const { return words != nullptr; }
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words.get()); }
+
+    std::unique_ptr<int16_t[]> words;  // 16-bit storage so that 16-bit samples are read aligned
+    DWORD size;
+    bool lost = false;  // guarded by the mixer's lock
+};
+
+struct Voice {
+    std::shared_ptr<Memory> memory;
+    int rate = 0;
+    int bits = 0;
+    int channels = 0;
+    int blockAlign = 0;
+    uint32_t frames = 0;
+    bool has3D = false;
+    bool muteAtMax = false;
+
+    // Guarded by the mixer's lock.
+    bool playing = false;
+    bool looping = false;
+    uint64_t position = 0;  // frames, 32.32 fixed point
+    LONG volume = DSBVOLUME_MAX;
+    float amplitude = 1;
+    Source3D applied;  // what the mixer uses
+    Source3D pending;  // what the next CommitDeferredSettings applies
+    Placement placement;
+};
+
+}  // namespace platform::dsound
