@@ -16,4 +16,5 @@
 #include "torvik/Collection.h"
 #include "torvik/Exception.h"
 #include "torvik/Filters.h"
+#include "torvik/ResourceStream.h"
 #include "torvik/Drawable.h"

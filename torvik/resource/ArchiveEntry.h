@@ -1,0 +1,48 @@
+// The records behind a ResourceStream: a directory entry per member, and per open member the
+// layers of its stream chain.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+
+#include "torvik/Collection.h"
+#include "torvik/Object.h"
+
+// The member flags of the archive format.
+constexpr int32_t memberCompressed = 1;
+constexpr int32_t memberEnciphered = 2;
+
+// A member of the directory, keyed by its name.
+class ArchiveEntry : public StringKey {
+public:
+    explicit ArchiveEntry(const String& name, int32_t dataOffset = 0, int32_t unpackedSize = 0,
+                          int32_t storedSize = 0, int32_t flags = 0);
+
+    int32_t dataOffset;
+    int32_t unpackedSize;
+    int32_t storedSize;
+    int32_t flags;
+};
+
+// Owns one layer of a stream chain.
+class StreamHolder : public Object {
+public:
+    explicit StreamHolder(std::istream* stream) : stream_(stream) { }
+    ~StreamHolder() override;
+
+private:
+    std::istream* stream_;
+};
+
+// A stream handed out by `open`, keyed by its address, with every layer under it; destroying
+// the record destroys the whole chain.
+class OpenMember : public PointerKey {
+public:
+    explicit OpenMember(const std::istream* outermost) : PointerKey(outermost) { }
+
+    // Takes one more layer over.
+    void hold(std::istream* layer) { layers_.put(new StreamHolder(layer)); }
+
+private:
+    ObjectList layers_{true};
+};

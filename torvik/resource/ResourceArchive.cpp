@@ -1,0 +1,194 @@
+// ResourceStream in its three modes: opening loose files and archive members as stream chains,
+// handing them out and taking them back, sizes, settings, and the three factories.
+#include "resource/ResourceArchive.h"
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/Tracking.h"
+#include "resource/ArchiveDirectory.h"
+#include "resource/ArchiveEntry.h"
+#include "torvik/Report.h"
+
+namespace {
+
+const char* const defaultName = "Default";
+
+const char* orEmpty(const char* text) { return text ? text : ""; }
+
+// Plain files only: a directory opens on this system but reads nothing.
+bool isReadableFile(const char* path)
+{
+    std::error_code ignored;
+    return !std::filesystem::is_directory(path, ignored);
+}
+
+}  // namespace
+
+ResourceArchive::ResourceArchive(Mode mode, const char* name, std::ostream* out, bool namedFile)
+    : out_(out), name_(name), directory_(mode != Mode::looseFiles), looseFiles_(mode == Mode::looseFiles),
+      namedFile_(namedFile)
+{
+    if (mode == Mode::writing && out_ && out_->fail()) {
+        ReportError(-1, (std::string("Cannot create the resource archive ") + name_.c_str()).c_str());
+        status_ = -1;
+    }
+    if (mode != Mode::reading)
+        return;
+    std::ifstream file(name_.c_str(), std::ios_base::in | std::ios_base::binary);
+    if (!file.good() || !isReadableFile(name_.c_str())) {
+        ReportError(-1, (std::string("Cannot open the resource archive ") + name_.c_str()).c_str());
+        status_ = -1;
+        return;
+    }
+    readArchiveDirectory(file, directory_);
+    ReportInfo((std::string("Resource archive ") + name_.c_str() + ": " + std::to_string(directory_.count())
+                + " members")
+                   .c_str(),
+               2);
+}
+
+ResourceArchive::~ResourceArchive()
+{
+    // Open member chains go before the output, which closes the archive file.
+    openMembers_.clearElements();
+    delete out_;
+}
+
+int ResourceArchive::release()
+{
+    if (unregisterInterface(this) == 0)
+        delete this;
+    return 0;
+}
+
+const char* ResourceArchive::getTypeName() { return "ResourceStream"; }
+
+std::istream* ResourceArchive::open(const char* name)
+{
+    if (out_)
+        return nullptr;
+    return looseFiles_ ? openLooseFile(orEmpty(name)) : openMember(orEmpty(name));
+}
+
+std::istream* ResourceArchive::openLooseFile(const char* name)
+{
+    auto* file = new std::ifstream(name, std::ios_base::in | std::ios_base::binary);
+    if (!file->good() || !isReadableFile(name)) {
+        delete file;
+        return nullptr;
+    }
+    auto* member = new OpenMember(file);
+    member->hold(file);
+    openMembers_.put(member);
+    return file;
+}
+
+std::istream* ResourceArchive::openMember(const char* name)
+{
+    ArchiveEntry probe{String(name)};
+    auto* entry = static_cast<ArchiveEntry*>(directory_.find(&probe));
+    if (!entry)
+        return nullptr;
+    // Every member gets a file handle of its own, so members read side by side never move each
+    // other's position.
+    auto* file = new std::ifstream(name_.c_str(), std::ios_base::in | std::ios_base::binary);
+    if (!file->good()) {
+        delete file;
+        return nullptr;
+    }
+    std::vector<std::istream*> layers{file};
+    std::istream* outermost = buildMemberChain(file, *entry, key_.c_str(), layers);
+    auto* member = new OpenMember(outermost);
+    for (std::istream* layer : layers)
+        member->hold(layer);
+    openMembers_.put(member);
+    return outermost;
+}
+
+int ResourceArchive::close(std::istream* stream)
+{
+    PointerKey probe(static_cast<const void*>(stream));
+    Object* member = stream ? openMembers_.find(&probe) : nullptr;
+    if (!member)
+        return 0;
+    openMembers_.remove(member);
+    return 1;
+}
+
+char* ResourceArchive::read(const char* name, char* buffer, int size)
+{
+    if (size == -1)
+        size = getSize(name);
+    std::istream* stream = open(name);
+    if (!stream)
+        return nullptr;
+    if (buffer && size > 0)
+        stream->read(buffer, size);
+    close(stream);
+    return buffer;
+}
+
+int ResourceArchive::getSize(const char* name)
+{
+    name = orEmpty(name);
+    if (looseFiles_) {
+        std::ifstream file(name, std::ios_base::in | std::ios_base::binary);
+        if (!file.good() || !isReadableFile(name))
+            return -1;
+        file.seekg(0, std::ios_base::end);
+        std::streamoff length = file.tellg();
+        return length < 0 ? -1 : static_cast<int>(std::min<std::streamoff>(length, INT_MAX));
+    }
+    ArchiveEntry probe{String(name)};
+    auto* entry = static_cast<ArchiveEntry*>(directory_.find(&probe));
+    return entry ? entry->unpackedSize : -1;
+}
+
+int ResourceArchive::setCompression(int on)
+{
+    compression_ = on;
+    return 0;
+}
+
+int ResourceArchive::setKey(const char* key)
+{
+    key_ = String(orEmpty(key));
+    return 0;
+}
+
+int ResourceArchive::getStatus() { return status_; }
+
+ResourceStream* newResourceStream()
+{
+    auto* stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::looseFiles, defaultName, nullptr, false);
+    registerInterface(stream);
+    return stream;
+}
+
+ResourceStream* newResourceStream(std::ofstream* out)
+{
+    auto* stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::writing, defaultName, out, false);
+    registerInterface(stream);
+    return stream;
+}
+
+ResourceStream* newResourceStream(const char* fileName, int create)
+{
+    fileName = orEmpty(fileName);
+    ResourceArchive* stream;
+    if (create) {
+        auto* out = new std::ofstream(fileName, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
+        stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::writing, fileName, out, true);
+        if (!stream)
+            delete out;
+    } else {
+        stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::reading, fileName, nullptr, false);
+    }
+    registerInterface(stream);
+    return stream;
+}
