@@ -3,6 +3,7 @@
 // bounded; the program and the server are ended whatever happens. The screenshot of the dialog
 // is saved for the README.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "DialogResources.h"
 #include "Settings.h"
@@ -120,13 +121,18 @@ TEST_F(DialogGuiTest, ThirdLatencyEntryAndTheModeReachTheFileOnApply)
     const std::vector<uint8_t> applied {30, 0, 0, 0, 0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0, 0x00, 0x01};
     EXPECT_TRUE(waitForFile(applied)) << "Apply did not write latency 30 and 1024 x 768";
 
-    std::string shot = QUAVEROSETUP_SCREENSHOT;
     if (testsupport::haveProgram("import")) {
-        ASSERT_EQ(run("DISPLAY=" + server_->display() + " timeout 10 import -window " + window + " " + shot), 0);
+        ASSERT_EQ(run("DISPLAY=" + server_->display() + " timeout 10 import -window " + window + " shot.png"), 0);
         std::string size;
-        run("identify -format '%wx%h' " + shot, &size);
+        run("identify -format '%wx%h' shot.png", &size);
         DialogRect whole = toPixels({0, 0, mainDialogResource().width, mainDialogResource().height});
         EXPECT_EQ(size, std::to_string(whole.width) + "x" + std::to_string(whole.height));
+        // Into place whole, so a reader never sees half a picture.
+        std::string part = QUAVEROSETUP_SCREENSHOT "." + std::to_string(getpid());
+        std::error_code error;
+        std::filesystem::copy_file("shot.png", part, std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::rename(part, QUAVEROSETUP_SCREENSHOT, error);
+        EXPECT_FALSE(error) << "screenshot not saved: " << error.message();
     }
 
     // Escape closes like Cancel: the applied file stays as it is.
@@ -135,12 +141,13 @@ TEST_F(DialogGuiTest, ThirdLatencyEntryAndTheModeReachTheFileOnApply)
     EXPECT_EQ(readFile(kSettingsFileName), applied);
 }
 
-TEST_F(DialogGuiTest, TheCheckBoxSetsWindowed)
+TEST_F(DialogGuiTest, TheCheckBoxSetsWindowedAndEnterSaves)
 {
     std::string window = start();
     ASSERT_FALSE(window.empty()) << "no dialog window appeared";
     click(window, mainDialogResource(), kIdWindowed);
-    click(window, mainDialogResource(), kIdOk);
+    // Enter presses the default button, OK.
+    xdotool("key Return");
     expectExitWithin(5s);
     std::vector<uint8_t> windowed = kDefaultBytes;
     windowed[12] = 1;

@@ -83,6 +83,8 @@ Program::Program(const std::string& path, const std::string& display)
     pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", display.c_str(), 1);
+        // A sanitizer build of the program must not fail its exit over the libraries' leaks.
+        setenv("LSAN_OPTIONS", "suppressions=" QUAVEROSETUP_LSAN_SUPPRESSIONS, 0);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
