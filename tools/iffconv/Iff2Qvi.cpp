@@ -7,6 +7,7 @@
 #include "SampleInput.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -92,7 +93,10 @@ int runIFF2QVI(int argc, const char* const argv[], std::ostream& console, std::o
     if (!out.close() || !written) {
         // The path message left its line open.
         console << "\nCannot write output file: " << outName << "\n";
-        std::remove(outName);
+        // A partial file is removed; a device named as the output is left alone.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(outName, ignored))
+            std::filesystem::remove(outName, ignored);
         return BadOutput;
     }
     console << "Sampledata converted successfully.\n";
