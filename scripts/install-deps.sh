@@ -13,7 +13,7 @@ packages=(
   # the tools
   libfltk1.3-dev
   # tests, benchmarks and their peers
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps sox ffmpeg imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils sox ffmpeg imagemagick
   python3 openssl libsdl2-ttf-dev libphysfs-dev libopenal-dev
 )
 

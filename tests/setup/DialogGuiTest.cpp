@@ -99,10 +99,18 @@ protected:
 
 }  // namespace
 
-TEST_F(DialogGuiTest, OkWithoutAFileWritesTheDefaults)
+TEST_F(DialogGuiTest, OkWithoutAFileWritesTheDefaultsAndTheWindowHasItsIcons)
 {
     std::string window = start();
     ASSERT_FALSE(window.empty()) << "no dialog window appeared";
+    if (testsupport::haveProgram("xprop")) {
+        std::string properties;
+        run("DISPLAY=" + server_->display() + " timeout 10 xprop -id " + window + " WM_CLASS _NET_WM_ICON",
+            &properties);
+        EXPECT_NE(properties.find("\"QuaveroSetup\""), std::string::npos) << "window class";
+        EXPECT_NE(properties.find("Icon (32 x 32)"), std::string::npos) << "big icon";
+        EXPECT_NE(properties.find("Icon (16 x 16)"), std::string::npos) << "small icon";
+    }
     click(window, mainDialogResource(), kIdOk);
     expectExitWithin(5s);
     EXPECT_EQ(readFile(kSettingsFileName), kDefaultBytes);
