@@ -173,7 +173,8 @@ TEST_F(ReportTest, TwoProcessesAppendWholeLines)
     constexpr int linesEach = 300;
     const pid_t child = fork();
     ASSERT_NE(child, -1);
-    const std::string filler(200, child == 0 ? 'c' : 'p');
+    // Longer than a stdio buffer, so a line written in pieces would show.
+    const std::string filler(9000, child == 0 ? 'c' : 'p');
     for (int i = 0; i < linesEach; ++i)
         ReportError(i, filler.c_str());
     if (child == 0)
@@ -187,7 +188,7 @@ TEST_F(ReportTest, TwoProcessesAppendWholeLines)
     int fromChild = 0;
     for (const std::string& line : lines) {
         const std::string text = line.substr(line.find(" Error: ") + 8);
-        ASSERT_TRUE(text == std::string(200, 'c') || text == std::string(200, 'p')) << line;
+        ASSERT_TRUE(text == std::string(9000, 'c') || text == std::string(9000, 'p')) << line.substr(0, 40);
         fromChild += text[0] == 'c';
     }
     EXPECT_EQ(fromChild, linesEach);

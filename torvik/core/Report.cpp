@@ -27,6 +27,9 @@ void appendLine(const std::string& line)
     FILE* file = std::fopen("torvik.log", "a");
     if (!file)
         return;
+    // Unbuffered, the line reaches the file in one append, so a second process writing the
+    // same log cannot split it either.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
 }
