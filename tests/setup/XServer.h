@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 
 namespace setuptest {
 
@@ -52,8 +53,7 @@ bool waitUntil(std::chrono::milliseconds limit, Condition condition)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        struct timespec pause {0, 20'000'000};
-        nanosleep(&pause, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

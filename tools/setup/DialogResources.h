@@ -54,9 +54,8 @@ const DialogResource& aboutDialogResource();
 // The control with this id (not kIdStatic) in a dialog, or null.
 const ControlResource* findControl(const DialogResource& dialog, int id);
 
-// The menu entry that opens the about dialog, and its command number.
+// The menu entry that opens the about dialog.
 inline constexpr const char* kAboutMenuText = "&About QuaveroSetup...";
-inline constexpr long kAboutCommand = 16;
 
 // The program's name, used as the windows' class so desktops group and label them.
 inline constexpr const char* kProgramName = "QuaveroSetup";
