@@ -9,6 +9,8 @@
 #include "torvik/Tracked.h"
 #include "torvik/Diagnostics.h"
 // Each interface family adds its header here.
+#include "torvik/SoundDevice.h"
+#include "torvik/SoundBuffer.h"
 #include "torvik/Connection.h"
 #include "torvik/DatagramPort.h"
 #include "torvik/String.h"

@@ -1,0 +1,34 @@
+// A stream: one looping software buffer of about one or two seconds, refilled from an input
+// stream or an InputFilter by a thread of its own while it plays, until the source ends and
+// what was written has been played.
+#pragma once
+
+#include "sound/SoundBufferImpl.h"
+
+#include <iosfwd>
+
+class SoundStream final : public SoundBufferImpl {
+public:
+    // A stream in `format` on `device` with the buffer size rule's ring; the source is set by
+    // the factory (and may be none: the stream then ends at once).
+    SoundStream(SoundDevice* device, const WAVEFORMATEX& format, int userFlags);
+
+    void setSource(ResourceStream* archive, std::istream* in);
+    void setSource(InputFilter* source, bool owned);
+
+private:
+    ~SoundStream() override;
+
+    HRESULT startStream() override;
+    static DWORD threadMain(LPVOID stream);
+    void run();
+    // Writes up to `bytes` of the source into the part; what it wrote.
+    DWORD readSource(void* part, DWORD bytes);
+    // Waits until the play cursor has passed `writePos` (or the buffer no longer plays).
+    void drain(DWORD writePos);
+    DWORD reduce(int64_t position) const;
+
+    // The settings as they were when the running thread started (changes wait for the next play).
+    DWORD runInterval = 0;
+    DWORD runLead = 0;
+};
