@@ -8,11 +8,13 @@ ObjectList::ObjectList(bool ownsElements) : Collection(ownsElements), storage_(n
 
 ObjectList::~ObjectList() { ObjectList::clearElements(); }
 
-int ObjectList::count() const { return storage_ ? storage_->count() : 0; }
+int ObjectList::storedCount() const { return storage_ ? storage_->count() : 0; }
+
+int ObjectList::count() const { return storedCount(); }
 
 int ObjectList::put(Object* element, int index)
 {
-    const int total = count();
+    const int total = storedCount();
     if (index == -1 || index == total) {
         if (!storage_)
             storage_ = new ObjectListStorage;
@@ -31,7 +33,7 @@ int ObjectList::put(Object* element, int index)
 
 Object* ObjectList::get(int index) const
 {
-    const int total = count();
+    const int total = storedCount();
     if (index == -1)
         return total == 0 ? nullptr : storage_->at(total - 1);
     if (index < 0 || index >= total)

@@ -2,32 +2,13 @@
 // elements leave them, from either end.
 #include "core/ObjectListStorage.h"
 
-#include <cassert>
-
 ObjectListStorage::~ObjectListStorage()
 {
     for (Object** block : blocks_)
         delete[] block;
 }
 
-Object** ObjectListStorage::slot(int index) const
-{
-    assert(index >= 0 && index < count_);
-    const int position = first_ + index;
-    return &blocks_[position / blockSize][position % blockSize];
-}
-
-Object*& ObjectListStorage::at(int index) { return *slot(index); }
-Object* ObjectListStorage::at(int index) const { return *slot(index); }
-
-void ObjectListStorage::pushBack(Object* element)
-{
-    const int position = first_ + count_;
-    if (position / blockSize == static_cast<int>(blocks_.size()))
-        blocks_.push_back(new Object*[blockSize]);
-    ++count_;
-    *slot(count_ - 1) = element;
-}
+void ObjectListStorage::addBlock() { blocks_.push_back(new Object*[blockSize]); }
 
 void ObjectListStorage::popFront()
 {

@@ -3,6 +3,7 @@
 // an index costs one division.
 #pragma once
 
+#include <cassert>
 #include <vector>
 
 class Object;
@@ -17,15 +18,31 @@ public:
     ~ObjectListStorage();
 
     int count() const { return count_; }
-    Object*& at(int index);
-    Object* at(int index) const;
+    Object*& at(int index) { return *slot(index); }
+    Object* at(int index) const { return *slot(index); }
 
-    void pushBack(Object* element);
+    void pushBack(Object* element)
+    {
+        const unsigned position = static_cast<unsigned>(first_ + count_);
+        if (position % unsignedBlock == 0 && position / unsignedBlock == blocks_.size())
+            addBlock();
+        ++count_;
+        blocks_[position / unsignedBlock][position % unsignedBlock] = element;
+    }
     // Removes the element at `index`, closing the gap from whichever end is nearer.
     Object* erase(int index);
 
 private:
-    Object** slot(int index) const;
+    // Indexes are never negative here; unsigned division by the block size is a shift.
+    static constexpr unsigned unsignedBlock = blockSize;
+
+    Object** slot(int index) const
+    {
+        assert(index >= 0 && index < count_);
+        const unsigned position = static_cast<unsigned>(first_ + index);
+        return &blocks_[position / unsignedBlock][position % unsignedBlock];
+    }
+    void addBlock();
     void popFront();
     void popBack();
 

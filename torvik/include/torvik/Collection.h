@@ -100,6 +100,8 @@ public:
     virtual void appendAll(const ObjectList& other);
 
 private:
+    int storedCount() const;
+
     ObjectListStorage* storage_;
 };
 
