@@ -1,0 +1,127 @@
+// The sdl backend's display: the real display's resolutions and depth, a full-screen mode as a
+// full-screen window (there is no real mode switch on X11 or Wayland: the mode's frame is
+// scaled to the display), and frames shown through the window surface, converted to 8-8-8 with
+// the gamma ramp and scaled when the frame and the window differ in size.
+#include "backend/Display.h"
+#include "backend/sdl/SdlHost.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace platform::sdl {
+
+namespace {
+
+// Resolutions offered besides the display's own, when they fit on it.
+constexpr Resolution commonResolutions[] = {{320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 400},
+    {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}, {1600, 1200},
+    {1920, 1080}};
+
+class SdlDisplay final : public DisplayBackend {
+public:
+    std::vector<DisplayDriver> drivers() override
+    {
+        DisplayDriver driver;
+        driver.videoMemory = 64u << 20;
+        return {driver};
+    }
+
+    std::vector<Resolution> resolutions() override
+    {
+        std::vector<Resolution> list;
+        SDL_DisplayMode desktop{};
+        bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+                add(list, Resolution{mode.w, mode.h});
+        }
+        for (const Resolution& r : commonResolutions)
+            if (!known || (r.width <= desktop.w && r.height <= desktop.h))
+                add(list, r);
+        std::sort(list.begin(), list.end(), [](const Resolution& a, const Resolution& b) {
+            return a.width != b.width ? a.width < b.width : a.height < b.height;
+        });
+        return list;
+    }
+
+    DisplayMode currentMode() override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return mode_;
+    }
+
+    void setMode(HWND window, int width, int height, int bitsPerPixel) override
+    {
+        if (SDL_Window* native = windowOf(window))
+            SDL_SetWindowFullscreen(native, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        std::lock_guard<std::mutex> guard(lock_);
+        mode_ = DisplayMode{width, height, bitsPerPixel, true};
+    }
+
+    void restoreMode(HWND window) override
+    {
+        if (SDL_Window* native = windowOf(window))
+            SDL_SetWindowFullscreen(native, 0);
+        std::lock_guard<std::mutex> guard(lock_);
+        mode_ = DisplayMode{};
+    }
+
+    void present(HWND window, const FrameView& frame) override
+    {
+        SDL_Window* native = windowOf(window);
+        if (!native || frame.width <= 0 || frame.height <= 0)
+            return;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* target = SDL_GetWindowSurface(native);
+        if (!target)
+            return;
+        bool direct = target->w == frame.width && target->h == frame.height &&
+                      (target->format->format == SDL_PIXELFORMAT_RGB888 ||
+                          target->format->format == SDL_PIXELFORMAT_ARGB8888);
+        if (direct) {
+            if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+                return;
+            convertFrameToXRGB(frame, static_cast<uint32_t*>(target->pixels), target->pitch);
+            if (SDL_MUSTLOCK(target))
+                SDL_UnlockSurface(target);
+        } else {
+            staging_.resize(static_cast<size_t>(frame.width) * frame.height);
+            convertFrameToXRGB(frame, staging_.data(), frame.width * 4);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), frame.width, frame.height, 32,
+                frame.width * 4, SDL_PIXELFORMAT_RGB888);
+            if (!source)
+                return;
+            if (target->w == frame.width && target->h == frame.height)
+                SDL_BlitSurface(source, nullptr, target, nullptr);
+            else
+                SDL_BlitScaled(source, nullptr, target, nullptr);
+            SDL_FreeSurface(source);
+        }
+        SDL_UpdateWindowSurface(native);
+    }
+
+private:
+    static void add(std::vector<Resolution>& list, Resolution r)
+    {
+        if (r.width > 0 && r.height > 0 && std::find(list.begin(), list.end(), r) == list.end())
+            list.push_back(r);
+    }
+
+    std::mutex lock_;
+    DisplayMode mode_;
+    std::vector<uint32_t> staging_;
+};
+
+}  // namespace
+
+DisplayBackend& displayBackend()
+{
+    static SdlDisplay display;
+    return display;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,71 @@
+// The DirectDraw object of one display driver: cooperative level, display modes, capabilities,
+// video-memory accounting and the factory of surfaces and clippers. One object answers the
+// DirectDraw 1, 2 and 4 interfaces with one reference count; when it goes, the surfaces it made
+// go with it (as the platform releases them), though their objects stay answerable.
+#pragma once
+
+#include "backend/Display.h"
+#include "ddraw/PixelFormat.h"
+#include "platform/ddraw.h"
+
+namespace platform::ddraw {
+
+class Surface;
+
+class DirectDraw final : public IDirectDraw, public IDirectDraw2, public IDirectDraw4 {
+public:
+    DirectDraw(int driverIndex, const DisplayDriver& driver);
+
+    static DirectDraw* from(IDirectDraw4* directDraw);
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** surface, IUnknown* outer) override;
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
+
+    HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer) override;
+    HRESULT CreateSurface(LPDDSURFACEDESC2 desc, IDirectDrawSurface4** surface, IUnknown* outer) override;
+    HRESULT EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 templ, LPVOID context,
+        LPDDENUMMODESCALLBACK2 callback) override;
+    HRESULT FlipToGDISurface() override;
+    HRESULT GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps) override;
+    HRESULT GetDisplayMode(LPDDSURFACEDESC2 desc) override;
+    HRESULT RestoreDisplayMode() override;
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags) override;
+    HRESULT GetAvailableVidMem(LPDDSCAPS2 caps, DWORD* total, DWORD* free) override;
+    HRESULT RestoreAllSurfaces() override;
+
+    // ---- Inside the stand-in ----
+    const DisplayDriver& driver() const { return driver_; }
+    int driverIndex() const { return driverIndex_; }
+    HWND window() const { return window_; }
+    bool exclusive() const { return exclusive_; }
+    // The size and layout of what the display shows now: the mode that was set, else the desktop.
+    void displayFormat(int& width, int& height, Layout& layout) const;
+    void primaryGone(Surface* primary);
+    void setPrimary(Surface* primary) { primary_ = primary; }
+    Surface* primary() const { return primary_; }
+
+private:
+    ~DirectDraw();
+    HRESULT createFromDesc(const DDSURFACEDESC2& desc, Surface*& made);
+
+    static constexpr uint32_t liveMark = 0x44445257;  // "DDRW"
+    uint32_t mark_ = liveMark;
+    ULONG refs_ = 1;
+    int driverIndex_;
+    DisplayDriver driver_;
+    HWND window_ = nullptr;
+    DWORD level_ = 0;
+    bool exclusive_ = false;
+    bool modeSet_ = false;
+    DisplayMode mode_;
+    Surface* primary_ = nullptr;
+};
+
+// The layout of a display depth: 16 bits as the driver's modes (5-6-5 or 5-5-5), else 8-8-8.
+Layout layoutForDepth(int bitsPerPixel, bool modes555);
+
+}  // namespace platform::ddraw

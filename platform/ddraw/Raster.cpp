@@ -1,0 +1,334 @@
+// Pixel kernels of the blitter: fills, copies, keyed copies, scaling and effects.
+#include "ddraw/Raster.h"
+
+#include "ddraw/PixelFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace platform::ddraw {
+
+namespace {
+
+using Vec16 = uint16_t __attribute__((vector_size(32)));
+using Vec32 = uint32_t __attribute__((vector_size(32)));
+
+__attribute__((target_clones("avx2", "default"))) void fillRow16(uint16_t* d, size_t n, uint16_t c)
+{
+    Vec16 v = {};
+    v += c;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        std::memcpy(d + i, &v, sizeof v);
+    for (; i < n; ++i)
+        d[i] = c;
+}
+
+__attribute__((target_clones("avx2", "default"))) void fillRow32(uint32_t* d, size_t n, uint32_t c)
+{
+    Vec32 v = {};
+    v += c;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        std::memcpy(d + i, &v, sizeof v);
+    for (; i < n; ++i)
+        d[i] = c;
+}
+
+// Destination keeps its pixel where the source equals the key.
+__attribute__((target_clones("avx2", "default"))) void keyedRow16(uint16_t* d, const uint16_t* s, size_t n,
+    uint16_t key)
+{
+    Vec16 k = {};
+    k += key;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Vec16 sv, dv;
+        std::memcpy(&sv, s + i, sizeof sv);
+        std::memcpy(&dv, d + i, sizeof dv);
+        Vec16 transparent = reinterpret_cast<Vec16>(sv == k);
+        dv = (dv & transparent) | (sv & ~transparent);
+        std::memcpy(d + i, &dv, sizeof dv);
+    }
+    for (; i < n; ++i)
+        if (s[i] != key)
+            d[i] = s[i];
+}
+
+__attribute__((target_clones("avx2", "default"))) void keyedRow32(uint32_t* d, const uint32_t* s, size_t n,
+    uint32_t key)
+{
+    Vec32 k = {};
+    k += key;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Vec32 sv, dv;
+        std::memcpy(&sv, s + i, sizeof sv);
+        std::memcpy(&dv, d + i, sizeof dv);
+        Vec32 transparent = reinterpret_cast<Vec32>(sv == k);
+        dv = (dv & transparent) | (sv & ~transparent);
+        std::memcpy(d + i, &dv, sizeof dv);
+    }
+    for (; i < n; ++i)
+        if (s[i] != key)
+            d[i] = s[i];
+}
+
+// Each source pixel twice: the common exact 2× enlargement.
+__attribute__((target_clones("avx2", "default"))) void doubleRow16(uint16_t* d, const uint16_t* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p = s[i];
+        p |= p << 16;
+        std::memcpy(d + 2 * i, &p, 4);
+    }
+}
+
+template <typename Pixel>
+void gatherRow(Pixel* d, const Pixel* s, const int32_t* xs, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        d[i] = s[xs[i]];
+}
+
+template <typename Pixel>
+void gatherRowKeyed(Pixel* d, const Pixel* s, const int32_t* xs, size_t n, Pixel key)
+{
+    for (size_t i = 0; i < n; ++i) {
+        Pixel p = s[xs[i]];
+        if (p != key)
+            d[i] = p;
+    }
+}
+
+void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
+{
+    for (size_t i = 0; i < n; ++i, d += bpp, s += bpp) {
+        uint32_t p = loadPixel(s, bpp);
+        if (p != key)
+            storePixel(d, bpp, p);
+    }
+}
+
+// Source column (or row) of each destination column: left + x × width / count.
+std::vector<int32_t>& sampleTable(int left, int width, int count)
+{
+    thread_local std::vector<int32_t> table;
+    table.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        table[i] = left + static_cast<int32_t>(static_cast<int64_t>(i) * width / count);
+    return table;
+}
+
+}  // namespace
+
+void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
+{
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return;
+    int bpp = dst.bytesPerPixel;
+    // A full-width fill also covers the row padding: one run over the whole block.
+    bool whole = r.left == 0 && w == dst.width && dst.pitch % bpp == 0;
+    size_t rowPixels = whole ? static_cast<size_t>(dst.pitch / bpp) * h : static_cast<size_t>(w);
+    int rows = whole ? 1 : h;
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* d = dst.at(r.left, r.top + y);
+        switch (bpp) {
+        case 2:
+            if ((pixel & 0xFF) == ((pixel >> 8) & 0xFF))
+                std::memset(d, static_cast<int>(pixel & 0xFF), rowPixels * 2);
+            else
+                fillRow16(reinterpret_cast<uint16_t*>(d), rowPixels, static_cast<uint16_t>(pixel));
+            break;
+        case 4:
+            fillRow32(reinterpret_cast<uint32_t*>(d), rowPixels, pixel);
+            break;
+        default:
+            for (size_t i = 0; i < rowPixels; ++i)
+                storePixel(d + i * bpp, bpp, pixel);
+            break;
+        }
+    }
+}
+
+void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from)
+{
+    int w = from.right - from.left, h = from.bottom - from.top;
+    if (w <= 0 || h <= 0)
+        return;
+    size_t rowBytes = static_cast<size_t>(w) * dst.bytesPerPixel;
+    const uint8_t* s = src.at(from.left, from.top);
+    uint8_t* d = dst.at(x, y);
+    bool sameMemory = dst.bits == src.bits;
+    if (!sameMemory && dst.pitch == src.pitch && x == 0 && from.left == 0 && w == dst.width && w == src.width) {
+        std::memcpy(d, s, static_cast<size_t>(dst.pitch) * (h - 1) + rowBytes);
+        return;
+    }
+    if (sameMemory && y > from.top) {
+        for (int row = h - 1; row >= 0; --row)
+            std::memmove(d + static_cast<ptrdiff_t>(row) * dst.pitch, s + static_cast<ptrdiff_t>(row) * src.pitch,
+                rowBytes);
+        return;
+    }
+    for (int row = 0; row < h; ++row) {
+        uint8_t* dr = d + static_cast<ptrdiff_t>(row) * dst.pitch;
+        const uint8_t* sr = s + static_cast<ptrdiff_t>(row) * src.pitch;
+        if (sameMemory)
+            std::memmove(dr, sr, rowBytes);
+        else
+            std::memcpy(dr, sr, rowBytes);
+    }
+}
+
+void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
+{
+    int w = from.right - from.left, h = from.bottom - from.top;
+    if (w <= 0 || h <= 0)
+        return;
+    Plane src = Plane::of(source);
+    int bpp = dst.bytesPerPixel;
+    if (bpp == 3) {
+        for (int row = 0; row < h; ++row)
+            keyedRowAny(dst.at(x, y + row), src.at(from.left, from.top + row), static_cast<size_t>(w), bpp, key);
+        return;
+    }
+    const KeyRuns& runs = source.keyRuns(key);
+    for (int row = 0; row < h; ++row) {
+        int sy = from.top + row;
+        uint8_t* drow = dst.at(x, y + row);
+        if (runs.dense[sy]) {
+            if (bpp == 2)
+                keyedRow16(reinterpret_cast<uint16_t*>(drow),
+                    reinterpret_cast<const uint16_t*>(src.at(from.left, sy)), static_cast<size_t>(w),
+                    static_cast<uint16_t>(key));
+            else
+                keyedRow32(reinterpret_cast<uint32_t*>(drow),
+                    reinterpret_cast<const uint32_t*>(src.at(from.left, sy)), static_cast<size_t>(w), key);
+            continue;
+        }
+        const uint8_t* srow = src.at(0, sy);
+        for (uint32_t i = runs.first[sy]; i < runs.first[sy + 1]; ++i) {
+            int a = runs.runs[i].start, b = a + runs.runs[i].length;
+            if (a < from.left)
+                a = from.left;
+            if (b > from.right)
+                b = from.right;
+            if (a >= b)
+                continue;
+            std::memcpy(drow + static_cast<ptrdiff_t>(a - from.left) * bpp, srow + static_cast<ptrdiff_t>(a) * bpp,
+                static_cast<size_t>(b - a) * bpp);
+        }
+    }
+}
+
+void stretchRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, bool keyed, uint32_t key)
+{
+    int dw = to.right - to.left, dh = to.bottom - to.top;
+    int sw = from.right - from.left, sh = from.bottom - from.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return;
+    int bpp = dst.bytesPerPixel;
+    std::vector<int32_t>& xs = sampleTable(from.left, sw, dw);
+    bool doubling = bpp == 2 && !keyed && dw == 2 * sw;
+    size_t rowBytes = static_cast<size_t>(dw) * bpp;
+    int previous = -1;
+    for (int y = 0; y < dh; ++y) {
+        int sy = from.top + static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+        uint8_t* d = dst.at(to.left, to.top + y);
+        if (sy == previous && !keyed) {
+            std::memcpy(d, d - dst.pitch, rowBytes);
+            continue;
+        }
+        previous = sy;
+        const uint8_t* s = src.at(0, sy);
+        if (doubling) {
+            doubleRow16(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + from.left,
+                static_cast<size_t>(sw));
+            continue;
+        }
+        switch (bpp) {
+        case 2:
+            if (keyed)
+                gatherRowKeyed(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), xs.data(),
+                    xs.size(), static_cast<uint16_t>(key));
+            else
+                gatherRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), xs.data(), xs.size());
+            break;
+        case 4:
+            if (keyed)
+                gatherRowKeyed(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), xs.data(),
+                    xs.size(), key);
+            else
+                gatherRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), xs.data(), xs.size());
+            break;
+        default:
+            for (size_t i = 0; i < xs.size(); ++i) {
+                uint32_t p = loadPixel(s + static_cast<ptrdiff_t>(xs[i]) * bpp, bpp);
+                if (!keyed || p != key)
+                    storePixel(d + i * bpp, bpp, p);
+            }
+            break;
+        }
+    }
+}
+
+void transformRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD effects, bool keyed,
+    uint32_t key)
+{
+    int dw = to.right - to.left, dh = to.bottom - to.top;
+    int sw = from.right - from.left, sh = from.bottom - from.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return;
+    int turns = (effects & DDBLTFX_ROTATE90) ? 1 : (effects & DDBLTFX_ROTATE180) ? 2 : (effects & DDBLTFX_ROTATE270) ? 3 : 0;
+    bool quarter = turns % 2 == 1;
+    // The picture before the turn has the destination's size, or its transpose.
+    int pw = quarter ? dh : dw, ph = quarter ? dw : dh;
+    int bpp = dst.bytesPerPixel;
+    for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw; ++x) {
+            // Undo the clockwise turn: destination (x, y) shows picture (u, v).
+            int u = x, v = y;
+            switch (turns) {
+            case 1: u = y; v = dw - 1 - x; break;
+            case 2: u = dw - 1 - x; v = dh - 1 - y; break;
+            case 3: u = dh - 1 - y; v = x; break;
+            default: break;
+            }
+            if (effects & DDBLTFX_MIRRORLEFTRIGHT)
+                u = pw - 1 - u;
+            if (effects & DDBLTFX_MIRRORUPDOWN)
+                v = ph - 1 - v;
+            int sx = from.left + static_cast<int>(static_cast<int64_t>(u) * sw / pw);
+            int sy = from.top + static_cast<int>(static_cast<int64_t>(v) * sh / ph);
+            uint32_t p = loadPixel(src.at(sx, sy), bpp);
+            if (!keyed || p != key)
+                storePixel(dst.at(to.left + x, to.top + y), bpp, p);
+        }
+    }
+}
+
+void rotateFree(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD hundredths,
+    uint32_t outside)
+{
+    int dw = to.right - to.left, dh = to.bottom - to.top;
+    int sw = from.right - from.left, sh = from.bottom - from.top;
+    double a = static_cast<double>(hundredths) / 100.0 * 3.14159265358979323846 / 180.0;
+    double s = std::sin(a), c = std::cos(a);
+    int cx = dw / 2, cy = dh / 2, scx = sw / 2, scy = sh / 2;
+    int bpp = dst.bytesPerPixel;
+    for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw; ++x) {
+            int dx = x - cx, dy = y - cy;
+            int sx = scx + static_cast<int>(dx * c + dy * s);
+            int sy = scy + static_cast<int>(dy * c - dx * s);
+            uint32_t p = outside;
+            if (sx >= 0 && sy >= 0 && sx < sw && sy < sh)
+                p = loadPixel(src.at(from.left + sx, from.top + sy), bpp);
+            storePixel(dst.at(to.left + x, to.top + y), bpp, p);
+        }
+    }
+}
+
+}  // namespace platform::ddraw

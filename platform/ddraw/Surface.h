@@ -1,0 +1,119 @@
+// A DirectDraw surface of the stand-in: a pixel buffer in a layout, with its capabilities, lock
+// and device-context state, source colour key, lost state, attachments (flip chain, mipmap
+// levels, z-buffer), clipper and, on a primary, gamma control. One object answers the surface
+// interfaces of DirectDraw 1, 3 and 4 and the gamma control, with one reference count.
+#pragma once
+
+#include "ddraw/PixelBuffer.h"
+#include "ddraw/PixelFormat.h"
+#include "ddraw/Raster.h"
+#include "platform/ddraw.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::ddraw {
+
+class DirectDraw;
+
+class Surface final : public IDirectDrawSurface4,
+                      public IDirectDrawSurface,
+                      public IDirectDrawSurface3,
+                      public IDirectDrawGammaControl {
+public:
+    Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout, std::shared_ptr<PixelBuffer> pixels,
+        bool videoMemory);
+
+    // Our surface behind an interface pointer, or null for a foreign or released one.
+    static Surface* from(IDirectDrawSurface4* surface);
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT AddAttachedSurface(IDirectDrawSurface4* attached) override;
+    HRESULT Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) override;
+    HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags) override;
+    HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface4* attached) override;
+    HRESULT Flip(IDirectDrawSurface4* target, DWORD flags) override;
+    HRESULT GetAttachedSurface(LPDDSCAPS2 caps, IDirectDrawSurface4** attached) override;
+    HRESULT GetCaps(LPDDSCAPS2 caps) override;
+    HRESULT GetClipper(IDirectDrawClipper** clipper) override;
+    HRESULT GetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT GetDC(HDC* dc) override;
+    HRESULT GetPixelFormat(LPDDPIXELFORMAT format) override;
+    HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) override;
+    HRESULT IsLost() override;
+    HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event) override;
+    HRESULT ReleaseDC(HDC dc) override;
+    HRESULT Restore() override;
+    HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+    HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT Unlock(LPRECT rect) override;
+
+    HRESULT GetGammaRamp(DWORD flags, LPDDGAMMARAMP ramp) override;
+    HRESULT SetGammaRamp(DWORD flags, LPDDGAMMARAMP ramp) override;
+
+    // ---- Inside the stand-in ----
+    // Holds `child` (one reference) as an attachment; implicit ones live and die with this.
+    void attach(Surface* child, bool implicit);
+    // The flip chain of a primary: this surface first, then its back buffers.
+    void setFlipChain(std::vector<Surface*> chain) { chain_ = std::move(chain); }
+    void markPrimary() { primary_ = true; }
+    void setColorKeyValue(uint32_t key) { key_ = key & layout_.pixelMask(); }
+    void lose() { lost_ = true; }
+    // The owning DirectDraw object is gone: the pixels go, the object answers DDERR_INVALIDOBJECT.
+    void orphan();
+
+    DirectDraw* owner() const { return owner_; }
+    bool isVideoMemory() const { return videoMemory_; }
+    size_t videoBytes() const;
+    const Layout& layout() const { return layout_; }
+    PixelBuffer& pixels() { return *pixels_; }
+    int width() const { return pixels_ ? pixels_->width() : 0; }
+    int height() const { return pixels_ ? pixels_->height() : 0; }
+    const DDSCAPS2& caps() const { return caps_; }
+
+private:
+    ~Surface() override;
+
+    HRESULT usable() const;
+    HRESULT restoreTree();
+    Surface* root();
+    void changed();
+    void present();
+    // The rectangle a blit may write: the clipper's window area, or the whole surface.
+    bool clipArea(RECT& area, bool& clipped);
+    HRESULT bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx, bool keyed,
+        uint32_t key, const RECT& area);
+
+    static constexpr uint32_t liveMark = 0x53555246;  // "SURF"
+    uint32_t mark_ = liveMark;
+    ULONG refs_ = 1;
+    DirectDraw* owner_;
+    DDSCAPS2 caps_;
+    Layout layout_;
+    std::shared_ptr<PixelBuffer> pixels_;
+    bool videoMemory_;
+    bool primary_ = false;
+    bool lost_ = false;
+    bool locked_ = false;
+    bool lockedReadOnly_ = false;
+    HDC dc_ = nullptr;
+    std::optional<uint32_t> key_;
+    Surface* parent_ = nullptr;  // set on implicit surfaces: the surface whose chain they are in
+    struct Attachment {
+        Surface* surface;
+        bool implicit;
+    };
+    std::vector<Attachment> attached_;
+    std::vector<Surface*> chain_;
+    IDirectDrawClipper* clipper_ = nullptr;
+    std::optional<DDGAMMARAMP> gamma_;
+    int flips_ = 0;
+
+    friend class DirectDraw;
+};
+
+}  // namespace platform::ddraw

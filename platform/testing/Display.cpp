@@ -1,0 +1,105 @@
+// The test API of the virtual display (platform/testing/Display.h).
+#include "platform/testing/Display.h"
+
+#include "backend/Display.h"
+#include "ddraw/Machine.h"
+#include "host/Fault.h"
+
+namespace platform::testing {
+
+namespace {
+
+DisplayDriver toDriver(const DisplayDriverSpec& spec)
+{
+    DisplayDriver d;
+    d.name = spec.name;
+    d.description = spec.description;
+    d.guid = spec.guid;
+    d.videoMemory = spec.videoMemory;
+    d.has3D = spec.has3D;
+    d.gamma = spec.gamma;
+    d.stretch = spec.stretch;
+    d.mirror = spec.mirror;
+    d.rotation = spec.rotation;
+    d.modes555 = spec.modes555;
+    d.halZBufferDepths = spec.halZBufferDepths;
+    d.softwareZBufferDepths = spec.softwareZBufferDepths;
+    return d;
+}
+
+DisplayDriverSpec toSpec(const DisplayDriver& d)
+{
+    DisplayDriverSpec s;
+    s.name = d.name;
+    s.description = d.description;
+    s.guid = d.guid;
+    s.videoMemory = d.videoMemory;
+    s.has3D = d.has3D;
+    s.gamma = d.gamma;
+    s.stretch = d.stretch;
+    s.mirror = d.mirror;
+    s.rotation = d.rotation;
+    s.modes555 = d.modes555;
+    s.halZBufferDepths = d.halZBufferDepths;
+    s.softwareZBufferDepths = d.softwareZBufferDepths;
+    return s;
+}
+
+}  // namespace
+
+void resetDisplay() { virtualdisplay::reset(); }
+
+void setDisplayDrivers(const std::vector<DisplayDriverSpec>& drivers)
+{
+    std::lock_guard<std::mutex> guard(virtualdisplay::lock());
+    auto& list = virtualdisplay::state().drivers;
+    list.clear();
+    for (const DisplayDriverSpec& spec : drivers)
+        list.push_back(toDriver(spec));
+}
+
+void setPrimaryDriver(const DisplayDriverSpec& driver)
+{
+    std::lock_guard<std::mutex> guard(virtualdisplay::lock());
+    auto& list = virtualdisplay::state().drivers;
+    if (list.empty())
+        list.push_back(toDriver(driver));
+    else
+        list.front() = toDriver(driver);
+}
+
+DisplayDriverSpec primaryDriver()
+{
+    std::lock_guard<std::mutex> guard(virtualdisplay::lock());
+    auto& list = virtualdisplay::state().drivers;
+    return list.empty() ? DisplayDriverSpec{} : toSpec(list.front());
+}
+
+void setDisplayResolutions(const std::vector<std::pair<int, int>>& resolutions)
+{
+    std::lock_guard<std::mutex> guard(virtualdisplay::lock());
+    auto& list = virtualdisplay::state().resolutions;
+    list.clear();
+    for (auto [w, h] : resolutions)
+        list.push_back(Resolution{w, h});
+}
+
+void loseAllSurfaces() { ddraw::loseAllSurfaces(); }
+
+void setFlipBusy(int times) { fault::set("IDirectDrawSurface4::Flip", DDERR_WASSTILLDRAWING, times); }
+
+PresentedFrame lastPresentedFrame()
+{
+    std::lock_guard<std::mutex> guard(virtualdisplay::lock());
+    const virtualdisplay::Frame& f = virtualdisplay::state().frame;
+    return PresentedFrame{f.width, f.height, f.bitsPerPixel, f.pixels16, f.rgb, f.window, f.count};
+}
+
+CurrentDisplayMode currentDisplayMode()
+{
+    std::lock_guard<std::mutex> guard(virtualdisplay::lock());
+    const DisplayMode& m = virtualdisplay::state().mode;
+    return CurrentDisplayMode{m.width, m.height, m.bitsPerPixel, m.fullScreen};
+}
+
+}  // namespace platform::testing
