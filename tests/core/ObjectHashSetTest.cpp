@@ -253,6 +253,47 @@ TEST(ObjectHashSetTest, CopyingAndOwnership)
     EXPECT_FALSE(borrowed.ownsElements());
 }
 
+// Records the order in which elements are destroyed.
+class Recorded : public PointerKey {
+public:
+    Recorded(uintptr_t value, std::vector<uintptr_t>& order) : PointerKey(value), order_(order) {}
+    ~Recorded() override { order_.push_back(key()); }
+
+private:
+    std::vector<uintptr_t>& order_;
+};
+
+TEST(ObjectHashSetTest, RemoveAllGoesFromTheFront)
+{
+    std::vector<uintptr_t> order;
+    ObjectHashSet set;
+    for (uintptr_t v : {400, 7, 200, 7 + 2 * 193, 150})
+        set.put(new Recorded(v, order));
+    const std::vector<uintptr_t> expected = keysInOrder(set);
+    set.removeAll(true);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(set.count(), 0);
+    EXPECT_EQ(set.bucketCount(), 0);
+    EXPECT_FALSE(set.ownsElements());
+
+    // A large owning set empties in one pass.
+    int destroyed = 0;
+    ObjectHashSet large(true);
+    for (uintptr_t v = 0; v < 200000; ++v)
+        large.put(new Counted(v * 7919, destroyed));
+    EXPECT_EQ(large.bucketCount(), 393241);
+    large.removeAll(false);
+    EXPECT_EQ(destroyed, 200000);
+    EXPECT_EQ(large.count(), 0);
+
+    // After take has emptied the set there is nothing to remove.
+    PointerKey kept(uintptr_t{1});
+    large.put(&kept);
+    EXPECT_EQ(large.take(), &kept);
+    large.removeAll(true);
+    EXPECT_EQ(large.count(), 0);
+}
+
 TEST(ObjectHashSetTest, ManyOperationsMatchASetModel)
 {
     std::vector<std::unique_ptr<PointerKey>> storage;

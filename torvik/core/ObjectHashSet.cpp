@@ -138,6 +138,22 @@ void ObjectHashSet::removeAt(int index)
     dropElement(element);
 }
 
+void ObjectHashSet::removeAll(bool destroy)
+{
+    const uint32_t savedFlags = flags_;
+    if (destroy)
+        flags_ |= ownsElementsFlag;
+    uint32_t bucket = 0;
+    while (count() > 0) {
+        ObjectHashNode* first = table_->firstNodeFrom(bucket);
+        Object* element = table_->unlink(first);
+        forgetCached(element);
+        freeTableIfEmpty();
+        dropElement(element);
+    }
+    flags_ = savedFlags;
+}
+
 int ObjectHashSet::indexOf(const Object* probe) const
 {
     if (!probe || !table_)

@@ -96,6 +96,15 @@ ObjectHashNode* ObjectHashTable::nodeAt(int index) const
     return nullptr;
 }
 
+ObjectHashNode* ObjectHashTable::firstNodeFrom(uint32_t& from) const
+{
+    for (; from < bucketCount(); ++from) {
+        if (buckets_[from])
+            return buckets_[from];
+    }
+    return nullptr;
+}
+
 Object* ObjectHashTable::unlink(ObjectHashNode* node)
 {
     ObjectHashNode** link = &buckets_[node->hash % bucketCount()];

@@ -39,6 +39,9 @@ public:
     ObjectHashNode* insertFront(Object* element);
     // The node at `index` in bucket order, each chain from its front.
     ObjectHashNode* nodeAt(int index) const;
+    // The first node in bucket order, looking from bucket `from` on (which no earlier node may
+    // follow); `from` is left at that node's bucket. Null when there is none.
+    ObjectHashNode* firstNodeFrom(uint32_t& from) const;
     // Unlinks and frees the node; answers the element it held.
     Object* unlink(ObjectHashNode* node);
 

@@ -132,6 +132,9 @@ public:
     // Removes the element at that position (destroying it when owning); other indexes are
     // ignored.
     void removeAt(int index) override;
+    // Removes the elements one by one from the front, as every collection does, without walking
+    // the empty buckets again for each one.
+    void removeAll(bool destroy) override;
     int count() const override;
     void iterate(CollectionIterator& out) const override;
     // Puts every element `source` still yields; the sum of the put results.
