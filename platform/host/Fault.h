@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 
+#include <string>
 #include <string_view>
 
 namespace platform::fault {
@@ -14,5 +15,9 @@ HRESULT take(std::string_view operation);
 
 // True when a fault is pending for `operation` (without consuming it).
 bool pending(std::string_view operation);
+
+// Used by the test API.
+void set(const std::string& operation, HRESULT result, int times);
+void clear();
 
 }  // namespace platform::fault

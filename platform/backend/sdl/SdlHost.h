@@ -1,0 +1,26 @@
+// The sdl backend's host side: SDL2 video and events, native windows, the clock.
+// Other sdl families (display, input, audio) find a handle's SDL window here and watch the
+// events the host pumps.
+#pragma once
+
+#include "backend/Backend.h"
+
+#include <SDL.h>
+#include <functional>
+#include <memory>
+
+namespace platform::sdl {
+
+// Probes SDL's video (SDL_Init); null when no video driver can start.
+std::unique_ptr<Backend> createBackend();
+
+// The SDL window of a host window, or null (also on the virtual machine).
+SDL_Window* windowOf(HWND handle);
+// The host window of an SDL window id, or null.
+HWND handleOf(Uint32 windowId);
+
+// Every SDL event the host pumps is shown to the observers first (caller's thread).
+using EventObserver = std::function<void(const SDL_Event&)>;
+void addEventObserver(EventObserver observer);
+
+}  // namespace platform::sdl

@@ -1,0 +1,41 @@
+// The host layer's shared lock, condition and clock state (see Sync.h).
+#include "host/Sync.h"
+
+#include "backend/Backend.h"
+
+namespace platform::sync {
+
+std::mutex& lock()
+{
+    static std::mutex theLock;
+    return theLock;
+}
+
+std::condition_variable& changed()
+{
+    static std::condition_variable condition;
+    return condition;
+}
+
+uint32_t& virtualClock()
+{
+    static uint32_t milliseconds = 0;
+    return milliseconds;
+}
+
+bool& realTimeWaits()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool clockIsVirtual() { return backend().isVirtual(); }
+
+void reachVirtual(uint32_t deadline)
+{
+    if (static_cast<int32_t>(deadline - virtualClock()) > 0)
+        virtualClock() = deadline;
+    changed().notify_all();
+}
+
+}  // namespace platform::sync
