@@ -17,7 +17,7 @@ HRESULT DirectSoundObject::QueryInterface(REFIID riid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IDirectSound)
+    if (riid != IID_IDirectSound)
         return E_NOINTERFACE;
     *object = static_cast<IDirectSound*>(this);
     AddRef();

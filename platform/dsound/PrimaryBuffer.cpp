@@ -26,7 +26,7 @@ HRESULT PrimaryBuffer::QueryInterface(REFIID riid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer)
+    if (riid == IID_IDirectSoundBuffer)
         *object = static_cast<IDirectSoundBuffer*>(this);
     else if (riid == IID_IDirectSound3DListener && (flags & DSBCAPS_CTRL3D))
         *object = static_cast<IDirectSound3DListener*>(this);

@@ -89,7 +89,7 @@ HRESULT SecondaryBuffer::QueryInterface(REFIID riid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer)
+    if (riid == IID_IDirectSoundBuffer)
         *object = static_cast<IDirectSoundBuffer*>(this);
     else if (riid == IID_IDirectSound3DBuffer && (flags & DSBCAPS_CTRL3D))
         *object = static_cast<IDirectSound3DBuffer*>(this);
