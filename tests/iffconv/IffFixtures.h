@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace iffconv {
+namespace iffconv
+{
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -25,17 +26,18 @@ Bytes form(const std::string& type, const std::vector<Chunk>& chunks);
 
 // A 20-byte Voice8Header. `volume` is the 16.16 fixed-point volume.
 Bytes vhdr(std::uint32_t oneShot, std::uint32_t repeat, std::uint32_t cycle, std::uint8_t compression = 0,
-           std::uint32_t volume = 0x10000);
+    std::uint32_t volume = 0x10000);
 
 // The classic layout: NAME with exactly 22 bytes, then VHDR, then BODY.
-Bytes classic(const std::string& type, const std::string& name22, const Bytes& voiceHeader, const Bytes& body);
+Bytes classic(
+    const std::string& type, const std::string& name22, const Bytes& voiceHeader, const Bytes& body);
 
 // Counting bytes 0, 1, 2, ... (wrapping), `count` of them.
 Bytes ramp(std::size_t count, std::uint8_t start = 0);
 
 struct RunResult {
     int status = -1;
-    std::string console;  // standard output
+    std::string console; // standard output
     std::string warnings; // standard error
 };
 
@@ -54,8 +56,8 @@ std::int32_t le32(const Bytes& qvi, std::size_t offset);
 struct QviFields {
     std::int32_t loopStart, loopEnd, length;
     std::uint8_t loopFlag, volume;
-    std::string instrumentName, sampleName;  // the 20 bytes as they stand
-    Bytes data;                              // the sample bytes between header and closing block
+    std::string instrumentName, sampleName; // the 20 bytes as they stand
+    Bytes data; // the sample bytes between header and closing block
 };
 QviFields readQvi(const Bytes& qvi);
 
@@ -81,4 +83,4 @@ std::string afterBanner(const std::string& console);
 Bytes instrumentLayout();
 bool filled(std::size_t offset);
 
-}  // namespace iffconv
+} // namespace iffconv

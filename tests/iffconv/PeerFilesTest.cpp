@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using namespace iffconv;
 
@@ -14,7 +15,7 @@ void expectMatchesFacts(const std::string& path)
 {
     Facts facts = factsOf(path);
     ASSERT_FALSE(facts.values.empty()) << "iff8svx.py could not read " << path;
-    RunResult run = convert({path, "out.qvi"});
+    RunResult run = convert({ path, "out.qvi" });
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(run.warnings, "");
     Bytes qvi = testsupport::readFile("out.qvi");
@@ -49,7 +50,8 @@ bool havePeers()
 // An 8-bit mono sound from sox's synth (`effects` follow "synth"), as an 8SVX file sox wrote.
 bool makeSoxSample(const std::string& name, const std::string& effects, const std::string& rate = "8000")
 {
-    return testsupport::run("sox -n -r " + rate + " -b 8 -c 1 tone.wav synth " + effects + " 2>/dev/null") == 0
+    return testsupport::run("sox -n -r " + rate + " -b 8 -c 1 tone.wav synth " + effects + " 2>/dev/null")
+        == 0
         && testsupport::run("sox tone.wav " + name + " 2>/dev/null") == 0;
 }
 
@@ -67,17 +69,18 @@ TEST(PeerFiles, SoxSamples)
     struct SoxCase {
         const char* what;
         std::string synth, rate;
-        std::string edit;  // iff8svx.py edit options, empty for sox's file as written
+        std::string edit; // iff8svx.py edit options, empty for sox's file as written
     } cases[] = {
-        {"no loop", "0.1 sine 440", "8000", ""},
-        {"odd sample count", "0.100125 square 300", "8000", ""},
-        {"a single sample", "0.000125 sine 440", "8000", ""},
-        {"no sample", "1s sine 440 trim 0 0s", "8000", ""},
-        {"loop", "0.1 sine 440", "8000", "--loop 200 300"},
-        {"loop and NAME of odd length", "0.05 sawtooth 1000", "22050", "--loop 1 50 --name Flute"},
-        {"NAME moved first", "0.05 sine 440", "11025", "--name 'A sample called tone' --first NAME"},
-        {"Fibonacci-delta", "0.1 sine 440", "8000", "--compress"},
-        {"Fibonacci-delta with loop, odd count", "0.041625 triangle 500", "8000", "--compress --loop 100 100 --name Sine"},
+        { "no loop", "0.1 sine 440", "8000", "" },
+        { "odd sample count", "0.100125 square 300", "8000", "" },
+        { "a single sample", "0.000125 sine 440", "8000", "" },
+        { "no sample", "1s sine 440 trim 0 0s", "8000", "" },
+        { "loop", "0.1 sine 440", "8000", "--loop 200 300" },
+        { "loop and NAME of odd length", "0.05 sawtooth 1000", "22050", "--loop 1 50 --name Flute" },
+        { "NAME moved first", "0.05 sine 440", "11025", "--name 'A sample called tone' --first NAME" },
+        { "Fibonacci-delta", "0.1 sine 440", "8000", "--compress" },
+        { "Fibonacci-delta with loop, odd count", "0.041625 triangle 500", "8000",
+            "--compress --loop 100 100 --name Sine" },
     };
     for (const SoxCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +103,7 @@ TEST(PeerFiles, TruncatedSoxSampleIsConvertedWithAWarning)
     Facts facts = factsOf("sox.8svx");
     whole.resize(whole.size() - 300);
     testsupport::writeFile("cut.8svx", whole);
-    RunResult run = convertWithExecutable({"cut.8svx", "out.qvi"});
+    RunResult run = convertWithExecutable({ "cut.8svx", "out.qvi" });
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.warnings.find("cut.8svx is truncated"), std::string::npos) << run.warnings;
     QviFields f = readQvi(testsupport::readFile("out.qvi"));
@@ -112,4 +115,4 @@ TEST(PeerFiles, TruncatedSoxSampleIsConvertedWithAWarning)
         ASSERT_EQ(f.data[2 * i + 1], facts.body[std::min(i, held - 1)]) << i;
 }
 
-}  // namespace
+} // namespace

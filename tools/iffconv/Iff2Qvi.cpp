@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-namespace {
+namespace
+{
 
 enum ExitStatus { Converted = 0, BadInput = 1, BadOutput = 2 };
 
@@ -53,7 +54,7 @@ void reportInput(InputStatus status, const ConversionInput& input, const char* p
     }
 }
 
-}  // namespace
+} // namespace
 
 int runIFF2QVI(int argc, const char* const argv[], std::ostream& console, std::ostream& warnings)
 {
@@ -84,7 +85,8 @@ int runIFF2QVI(int argc, const char* const argv[], std::ostream& console, std::o
         console << "Cannot create output file: " << outName << "\n";
         return BadOutput;
     }
-    console << (input.eightBit ? "Copying and converting 8bit sampledata to 16bit..." : "Copying sampledata...");
+    console << (input.eightBit ? "Copying and converting 8bit sampledata to 16bit..."
+                               : "Copying sampledata...");
     if (input.truncated())
         warnings << "IFF2QVI: " << inName << " is truncated: it holds " << input.samples().size() << " of "
                  << input.mennyi << " bytes of sample data; the last sample read is repeated.\n";

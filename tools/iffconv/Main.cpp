@@ -3,4 +3,7 @@
 
 #include <iostream>
 
-int main(int argc, char* argv[]) { return runIFF2QVI(argc, argv, std::cout, std::cerr); }
+int main(int argc, char* argv[])
+{
+    return runIFF2QVI(argc, argv, std::cout, std::cerr);
+}

@@ -26,7 +26,10 @@ QviFileSink::QviFileSink(const char* path)
 {
 }
 
-QviFileSink::~QviFileSink() { close(); }
+QviFileSink::~QviFileSink()
+{
+    close();
+}
 
 bool QviFileSink::close()
 {
@@ -47,7 +50,10 @@ bool QviFileSink::seek(std::uint64_t offset)
     return file_ && std::fseek(file_, long(offset), SEEK_SET) == 0;
 }
 
-bool QviFileSink::flush() { return file_ && std::fflush(file_) == 0; }
+bool QviFileSink::flush()
+{
+    return file_ && std::fflush(file_) == 0;
+}
 
 bool QviMemorySink::write(const std::uint8_t* bytes, std::size_t count)
 {

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-class QviSink {
+class QviSink
+{
 public:
     virtual ~QviSink() = default;
 
@@ -26,7 +27,8 @@ public:
 };
 
 // A file created (or truncated) for binary writing.
-class QviFileSink : public QviSink {
+class QviFileSink : public QviSink
+{
 public:
     explicit QviFileSink(const char* path);
     ~QviFileSink() override;
@@ -48,7 +50,8 @@ private:
 };
 
 // A growing byte buffer, for tests and for callers that want the file in memory.
-class QviMemorySink : public QviSink {
+class QviMemorySink : public QviSink
+{
 public:
     bool write(const std::uint8_t* bytes, std::size_t count) override;
     bool seek(std::uint64_t offset) override;

@@ -9,21 +9,26 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t BlockSamples = 4096;
 
 bool writeLittleEndian32(QviSink& out, doslong value)
 {
     std::uint32_t bits = std::uint32_t(value);
-    std::uint8_t bytes[4] = {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16),
-                             std::uint8_t(bits >> 24)};
+    std::uint8_t bytes[4]
+        = { std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24) };
     return out.write(bytes, sizeof bytes);
 }
 
-doslong wrappingAdd(doslong a, doslong b) { return doslong(std::uint32_t(a) + std::uint32_t(b)); }
+doslong wrappingAdd(doslong a, doslong b)
+{
+    return doslong(std::uint32_t(a) + std::uint32_t(b));
+}
 
-// 8-bit path: each byte s becomes the 16-bit sample s·256 (low byte 0, then s). Leaves `hossz` at the bytes consumed.
+// 8-bit path: each byte s becomes the 16-bit sample s·256 (low byte 0, then s). Leaves `hossz` at the bytes
+// consumed.
 bool copy8bit(const ConversionInput& input, QviSink& out, doslong& hossz)
 {
     std::span<const std::uint8_t> data = input.samples();
@@ -55,7 +60,7 @@ bool copy16bit(const ConversionInput& input, QviSink& out, doslong& hossz)
     std::int64_t held = std::min<std::int64_t>(count, std::int64_t(data.size() / 2));
     if (held > 0 && !out.write(data.data(), std::size_t(2 * held)))
         return false;
-    std::uint8_t smpint[2] = {0, 0};
+    std::uint8_t smpint[2] = { 0, 0 };
     if (held > 0)
         std::memcpy(smpint, data.data() + 2 * (held - 1), 2);
     if (!out.writeRepeated(smpint[0], smpint[1], std::uint64_t(count - held)))
@@ -64,7 +69,7 @@ bool copy16bit(const ConversionInput& input, QviSink& out, doslong& hossz)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool writeQvi(const ConversionInput& input, QviSink& out, std::ostream& console)
 {
