@@ -149,8 +149,10 @@ void SoundStream::run()
         DWORD playCursor = 0;
         DWORD writeCursor = 0;
         buffer->GetCurrentPosition(&playCursor, &writeCursor);
+        // Started on a whole block: a lead of an odd number of half-blocks would swap the
+        // channels of every frame written from there on.
         if (writePos > bufferBytes)
-            writePos = reduce(static_cast<int64_t>(writeCursor) + lead);
+            writePos = reduce(static_cast<int64_t>(writeCursor) + lead) & alignMask;
         DWORD target = reduce(static_cast<int64_t>(writeCursor) + chunk + lead);
         DWORD n = reduce(static_cast<int64_t>(target) - writePos) & alignMask;
 
