@@ -21,7 +21,8 @@ RECT* platformRect(const Rect* r, RECT& storage)
 
 Rect wholeOf(Drawable* d) { return {0, 0, d->getWidth() - 1, d->getHeight() - 1}; }
 
-int truncate(double v) { return static_cast<int>(v); }
+// Toward zero, held inside the range a cut of a 32-bit rectangle can need.
+long long truncate(double v) { return static_cast<long long>(std::clamp(v, -1e15, 1e15)); }
 
 }  // namespace
 
@@ -98,34 +99,41 @@ int Bitmap::stretchBlit(const Rect* dst, Drawable* src, const Rect* srcRect, int
 {
     if (!dst)
         return TORVIK_CLIPPED_AWAY;
-    Rect D = *dst;
-    long long dw = (long long)D.right - D.left + 1, dh = (long long)D.bottom - D.top + 1;
+    // 64-bit arithmetic: a destination far outside the surface must not overflow on its way to
+    // being clipped away.
+    long long dl = dst->left, dt = dst->top, dr = dst->right, db = dst->bottom;
+    long long dw = dr - dl + 1, dh = db - dt + 1;
     if (dw < 1 || dh < 1)
         return TORVIK_CLIPPED_AWAY;
     if (!src)
         return TORVIK_NO_SURFACE;
-    Rect S = srcRect && !isEmpty(*srcRect) ? *srcRect : wholeOf(src);
-    double fx = double((long long)S.right - S.left + 1) / double(dw);
-    float fy = float((long long)S.bottom - S.top + 1) / float(dh);
+    const Rect whole = srcRect && !isEmpty(*srcRect) ? *srcRect : wholeOf(src);
+    long long sl = whole.left, st = whole.top, sr = whole.right, sb = whole.bottom;
+    // The vertical ratio and its products are single precision; the horizontal ones double.
+    double fx = double(sr - sl + 1) / double(dw);
+    float fy = float(sb - st + 1) / float(dh);
     const Rect inside = surfaceClip();
-    if (D.left < inside.left) {
-        S.left += truncate((double(inside.left) - D.left) * fx);
-        D.left = inside.left;
+    if (dl < inside.left) {
+        sl += truncate(double(inside.left - dl) * fx);
+        dl = inside.left;
     }
-    if (D.top < inside.top) {
-        S.top += truncate((double(inside.top) - D.top) * fy);
-        D.top = inside.top;
+    if (dt < inside.top) {
+        st += truncate(float(inside.top - dt) * fy);
+        dt = inside.top;
     }
-    if (D.right > inside.right) {
-        S.right += truncate((double(inside.right) - D.right) * fx);
-        D.right = inside.right;
+    if (dr > inside.right) {
+        sr += truncate(double(inside.right - dr) * fx);
+        dr = inside.right;
     }
-    if (D.bottom > inside.bottom) {
-        S.bottom += truncate((double(inside.bottom) - D.bottom) * fy);
-        D.bottom = inside.bottom;
+    if (db > inside.bottom) {
+        sb += truncate(float(inside.bottom - db) * fy);
+        db = inside.bottom;
     }
-    if (D.left > D.right || D.top > D.bottom)
+    if (dl > dr || dt > db)
         return TORVIK_CLIPPED_AWAY;
+    // What remains lies on the surface, and the source cuts are smaller than the source.
+    Rect D{int(dl), int(dt), int(dr), int(db)};
+    Rect S{int(sl), int(st), int(sr), int(sb)};
     return stretchBlitRaw(&D, src, &S, keyMode);
 }
 
