@@ -40,7 +40,7 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** sur
 {
     if (HRESULT injected = fault::take("IDirectDraw::CreateSurface"))
         return injected;
-    if (!desc || !surface || desc->dwSize != DDSURFACEDESC_SIZE || outer)
+    if (!desc || !surface || !validDescSize(desc->dwSize) || outer)
         return DDERR_INVALIDPARAMS;
     *surface = nullptr;
     DDSURFACEDESC2 wide{};
@@ -58,7 +58,7 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC2 desc, IDirectDrawSurface4** s
 {
     if (HRESULT injected = fault::take("IDirectDraw4::CreateSurface"))
         return injected;
-    if (!desc || !surface || desc->dwSize != DDSURFACEDESC2_SIZE || outer)
+    if (!desc || !surface || !validDesc2Size(desc->dwSize) || outer)
         return DDERR_INVALIDPARAMS;
     *surface = nullptr;
     Surface* made = nullptr;

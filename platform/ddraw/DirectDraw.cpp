@@ -195,7 +195,7 @@ HRESULT DirectDraw::EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 templ, LPVOID
 {
     if (HRESULT injected = fault::take("IDirectDraw4::EnumDisplayModes"))
         return injected;
-    if (!callback || (templ && templ->dwSize != DDSURFACEDESC2_SIZE))
+    if (!callback || (templ && !validDesc2Size(templ->dwSize)))
         return DDERR_INVALIDPARAMS;
     for (const Resolution& r : offeredResolutions()) {
         for (int depth : offeredDepths()) {
@@ -281,12 +281,14 @@ HRESULT DirectDraw::GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps)
 
 HRESULT DirectDraw::GetDisplayMode(LPDDSURFACEDESC2 desc)
 {
-    if (!desc || desc->dwSize != DDSURFACEDESC2_SIZE)
+    if (!desc || !validDesc2Size(desc->dwSize))
         return DDERR_INVALIDPARAMS;
     int width, height;
     Layout layout;
     displayFormat(width, height, layout);
+    DWORD size = desc->dwSize;
     modeDesc(*desc, width, height, layout, refreshRate);
+    desc->dwSize = size;
     return DD_OK;
 }
 

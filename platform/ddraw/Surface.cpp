@@ -276,12 +276,13 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC2 desc)
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::GetSurfaceDesc"))
         return injected;
-    if (!desc || desc->dwSize != DDSURFACEDESC2_SIZE)
+    if (!desc || !validDesc2Size(desc->dwSize))
         return DDERR_INVALIDPARAMS;
     if (!owner_ || !pixels_)
         return DDERR_INVALIDOBJECT;
+    DWORD size = desc->dwSize;
     std::memset(desc, 0, sizeof *desc);
-    desc->dwSize = DDSURFACEDESC2_SIZE;
+    desc->dwSize = size;
     desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
     desc->dwWidth = static_cast<DWORD>(pixels_->width());
     desc->dwHeight = static_cast<DWORD>(pixels_->height());
@@ -344,7 +345,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE)
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::Lock"))
         return injected;
-    if (!desc || desc->dwSize != DDSURFACEDESC2_SIZE)
+    if (!desc || !validDesc2Size(desc->dwSize))
         return DDERR_INVALIDPARAMS;
     if (HRESULT state = usable(); state != DD_OK)
         return state;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -57,7 +58,14 @@ FT_ULong codePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? windows1252
 std::shared_ptr<Face> loadFace(const std::string& family, int weight, bool italic)
 {
     static std::map<std::string, std::weak_ptr<Face>> loaded;
-    if (!library() || !FcInit())
+    static bool configured = [] {
+        if (!FcInit())
+            return false;
+        // The configuration lives until the process ends; give it back then.
+        std::atexit(FcFini);
+        return true;
+    }();
+    if (!library() || !configured)
         return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)

@@ -226,6 +226,8 @@ struct DDSURFACEDESC {
     DDSCAPS ddsCaps;
 };
 constexpr DWORD DDSURFACEDESC_SIZE = 108;
+// The size field may hold the 32-bit platform's size or this build's.
+constexpr bool validDescSize(DWORD size) { return size == DDSURFACEDESC_SIZE || size == sizeof(DDSURFACEDESC); }
 
 // The DirectDraw 4 surface description: 124 bytes on the 32-bit platform (lpSurface at 36).
 struct DDSURFACEDESC2 {
@@ -254,6 +256,7 @@ struct DDSURFACEDESC2 {
     DWORD dwTextureStage;
 };
 constexpr DWORD DDSURFACEDESC2_SIZE = 124;
+constexpr bool validDesc2Size(DWORD size) { return size == DDSURFACEDESC2_SIZE || size == sizeof(DDSURFACEDESC2); }
 
 // Driver capabilities of DirectDraw 6: 380 bytes, every field 32 bits wide.
 constexpr int DD_ROP_SPACE = 8;
@@ -536,7 +539,7 @@ struct IDirectDrawSurface4 : IUnknown {
     // A device context drawing into the surface, until ReleaseDC.
     virtual HRESULT GetDC(HDC* dc) = 0;
     virtual HRESULT GetPixelFormat(LPDDPIXELFORMAT format) = 0;
-    // Size, pixel format, capabilities and colour key (desc->dwSize must be 124).
+    // Size, pixel format, capabilities and colour key (desc->dwSize must be 124 or sizeof).
     virtual HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) = 0;
     // DD_OK, or DDERR_SURFACELOST.
     virtual HRESULT IsLost() = 0;
