@@ -3,6 +3,7 @@
 // statics would have gone.
 #include "sock/SocketTable.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -13,7 +14,7 @@ namespace {
 
 struct State {
     std::mutex lock;
-    int startUps = 0;
+    std::atomic<int> startUps = 0;  // changed under the lock, read without it
     SOCKET nextHandle = 1;
     std::unordered_map<SOCKET, OpenSocket> sockets;
 };
@@ -57,12 +58,7 @@ bool cleanUp()
     return true;
 }
 
-bool started()
-{
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.startUps > 0;
-}
+bool started() { return state().startUps.load(std::memory_order_relaxed) > 0; }
 
 SOCKET addSocket(int fd, Kind kind)
 {
