@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -237,6 +238,36 @@ TEST_F(TrackingTest, UncreatableDumpIsSkipped)
     EXPECT_EQ(lines[2], "0 Warning: Total 1 interfaces not released.");
     EXPECT_TRUE(std::filesystem::is_directory("DIAG0.bmp"));
     bitmap->release();
+}
+
+// Sound clips release themselves on their watcher threads while the caller makes objects.
+TEST_F(TrackingTest, ThreadsRegisterAndReleaseAtOnce)
+{
+    constexpr int threadCount = 8;
+    constexpr int objectsPerThread = 2000;
+    std::vector<int> deleted(threadCount, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t, &deleted] {
+            std::vector<Thing*> alive;
+            for (int i = 0; i < objectsPerThread; ++i) {
+                alive.push_back(Thing::make("SoundBuffer", deleted[t]));
+                if (i % 3 == 2) {
+                    for (Thing* thing : alive)
+                        thing->release();
+                    alive.clear();
+                }
+            }
+            for (Thing* thing : alive)
+                thing->release();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < threadCount; ++t)
+        EXPECT_EQ(deleted[t], objectsPerThread);
+    reportForgottenInterfaces();
+    EXPECT_EQ(reportLines().back(), " Info: Diagnostics complete.  All interfaces were released!");
 }
 
 TEST_F(TrackingTest, RegisteringIsByAddressAndHarmlessTwice)

@@ -1,10 +1,13 @@
 // Interface tracking: the process-wide registry of live objects (PointerKey records keyed by
 // address in an ObjectHashSet), the diagnostics switch, whether a console exists, and the
-// report of forgotten objects at shutdown. No lock: factories and release run on the caller's
-// thread.
+// report of forgotten objects at shutdown. Factories and release run on the caller's thread,
+// but a sound clip's watcher thread releases its clip when it ends, so the registry is changed
+// under a lock. The lock is recursive because the report calls into the forgotten objects.
 #include "core/Tracking.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "core/DiagDump.h"
@@ -23,16 +26,17 @@ struct Registry {
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
+    std::recursive_mutex lock;
     // Owns its PointerKey records; never the tracked objects.
     ObjectHashSet records{true};
     static inline bool alive = false;
 };
 
 Registry registry;
-bool diagnosticsEnabled = false;
-bool consolePresent = false;
+std::atomic<bool> diagnosticsEnabled{false};
+std::atomic<bool> consolePresent{false};
 // Objects outlive a destroyed console: their platform objects went with it.
-bool consoleDestroyed = false;
+std::atomic<bool> consoleDestroyed{false};
 
 }  // namespace
 
@@ -42,6 +46,7 @@ void registerInterface(Tracked* object)
 {
     if (!diagnosticsEnabled || !object || !Registry::alive)
         return;
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
     PointerKey probe(object);
     if (!registry.records.contains(&probe))
         registry.records.put(new PointerKey(object));
@@ -53,6 +58,7 @@ int unregisterInterface(Tracked* object)
         return -1;
     if (!diagnosticsEnabled || !object || !Registry::alive)
         return 0;
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
     PointerKey probe(object);
     if (Object* record = registry.records.find(&probe))
         registry.records.remove(record);
@@ -61,9 +67,8 @@ int unregisterInterface(Tracked* object)
 
 void setConsoleExists(bool exists)
 {
-    if (consolePresent && !exists)
+    if (consolePresent.exchange(exists) && !exists)
         consoleDestroyed = true;
-    consolePresent = exists;
 }
 
 bool consoleExists() { return consolePresent; }
@@ -72,6 +77,8 @@ void reportForgottenInterfaces()
 {
     if (!diagnosticsEnabled || !Registry::alive)
         return;
+    // Held throughout, so no object is released while it is being reported.
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
     ReportInfo("Running Diagnostics.", 1);
     CollectionIterator records;
     registry.records.iterate(records);
