@@ -43,8 +43,7 @@ TORVIK_API Connection* newConnection(unsigned long address, unsigned short port)
 // A client connected to the named host at `port`. A name that does not resolve stands for
 // 127.0.0.1; null or empty names the local host. Null when the connect fails.
 TORVIK_API Connection* newConnection(const char* host, unsigned short port);
-// A server on the local host's address at `port` (0: a port of the system's choosing, see
-// getPort) that accepts one client. With `wait` <= 0 it waits for the client without limit;
-// otherwise it makes wait + 1 attempts one second apart. Null when binding, listening or
-// accepting fails or no client came in time.
+// A server on the local host's address at `port` that accepts one client. With `wait` <= 0
+// it waits for the client without limit; otherwise it makes wait + 1 attempts one second
+// apart. Null when binding, listening or accepting fails or no client came in time.
 TORVIK_API Connection* newServer(unsigned short port, int wait);
