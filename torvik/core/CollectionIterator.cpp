@@ -4,22 +4,32 @@
 
 CollectionIterator::CollectionIterator() : snapshot_(nullptr), position_(0), step_(1), fromOwning_(0) {}
 
+namespace {
+
 // Each iterator destroys its own snapshot, so a copy walks a copy of the same sequence.
+ObjectList* copyOf(const ObjectList* snapshot)
+{
+    if (!snapshot)
+        return nullptr;
+    auto* copy = new ObjectList;
+    copy->appendAll(*snapshot);
+    return copy;
+}
+
+}  // namespace
+
 CollectionIterator::CollectionIterator(const CollectionIterator& other)
-    : CollectionIterator(const_cast<CollectionIterator&>(other), false)
+    : snapshot_(copyOf(other.snapshot_)), position_(other.position_), step_(other.step_),
+      fromOwning_(other.fromOwning_)
 {
 }
 
 CollectionIterator::CollectionIterator(CollectionIterator& other, bool consume)
-    : snapshot_(nullptr), position_(other.position_), step_(other.step_), fromOwning_(other.fromOwning_)
+    : snapshot_(consume ? other.snapshot_ : copyOf(other.snapshot_)), position_(other.position_),
+      step_(other.step_), fromOwning_(other.fromOwning_)
 {
-    if (consume) {
-        snapshot_ = other.snapshot_;
+    if (consume)
         other.snapshot_ = nullptr;
-    } else if (other.snapshot_) {
-        snapshot_ = new ObjectList;
-        snapshot_->appendAll(*other.snapshot_);
-    }
 }
 
 CollectionIterator::~CollectionIterator() { delete snapshot_; }

@@ -33,7 +33,8 @@ public:
     // Removes one element and hands it back; see each container for which one.
     virtual Object* take();
     // Removes the stored element equal to `element`; true when one was removed. An owning
-    // collection destroys `element` in both cases, so pass it the stored element itself.
+    // collection destroys `element` in both cases (and the stored equal element it removed),
+    // so pass it the stored element itself.
     virtual bool remove(Object* element);
     // Removes the element at `index`, destroying it when owning.
     virtual void removeAt(int index) = 0;
