@@ -1,0 +1,4 @@
+# Peers the benchmarks measure against, one line per benchmark.
+target_link_libraries(bench_drawing PRIVATE PkgConfig::SDL2)
+target_link_libraries(bench_archive PRIVATE PkgConfig::PHYSFS)
+target_link_libraries(bench_surfaces PRIVATE PkgConfig::SDL2)
