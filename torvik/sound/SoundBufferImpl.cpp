@@ -233,6 +233,9 @@ int SoundBufferImpl::stopPlayback()
     if (!playing.load() && copies == 1)
         return 0;
     ReportInfo("Buffer is playing....", 4);
+    // Whether the thread was still at work when it was told to stop: once woken it may end
+    // before the handshake below looks.
+    bool threadWasRunning = threadDone.load() == 0;
     playing = 0;
     for (IDirectSoundBuffer* b : buffers) {
         if (!b)
@@ -246,7 +249,7 @@ int SoundBufferImpl::stopPlayback()
     HANDLE held = thread.exchange(nullptr);
     if (held) {
         ReportInfo("Thread Handle still open.", 4);
-        if (threadDone.load() == 0) {
+        if (threadWasRunning) {
             ReportInfo("Thread not done.  Closing.", 4);
             DWORD waited = WaitForSingleObject(held, threadWaitMs);
             if (waited == WAIT_OBJECT_0 || threadDone.load() == 1)

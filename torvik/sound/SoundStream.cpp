@@ -123,9 +123,9 @@ void SoundStream::drain(DWORD writePos)
             d += size;
         if (d <= 0)
             break;
-        // A buffer that stopped playing (lost, or stopped under us) will never get there.
+        // A lost buffer stands still: its cursor will never get there.
         DWORD status = 0;
-        if (FAILED(buffer->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING))
+        if (FAILED(buffer->GetStatus(&status)) || (status & DSBSTATUS_BUFFERLOST))
             break;
         Sleep(1);
     }

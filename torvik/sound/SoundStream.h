@@ -24,7 +24,7 @@ private:
     void run();
     // Writes up to `bytes` of the source into the part; what it wrote.
     DWORD readSource(void* part, DWORD bytes);
-    // Waits until the play cursor has passed `writePos` (or the buffer no longer plays).
+    // Waits until the play cursor has passed `writePos` (or the buffer is lost or stopped).
     void drain(DWORD writePos);
     DWORD reduce(int64_t position) const;
 

@@ -1,0 +1,271 @@
+// Streams on the virtual machine: the buffer size rule, chunk and lead, whole blocks, short
+// reads, an empty source, stop waking the thread, a stream that ends by itself (its log lines
+// and its last bytes), settings at the next play, and a sine that stays continuous across
+// refills and the ring's wrap.
+#include "SoundFixture.h"
+
+#include "sound/SoundBufferImpl.h"
+#include "sound/SoundFormat.h"
+
+#include <cmath>
+
+using namespace soundtest;
+
+namespace {
+
+using SoundStreamTest = SoundFixture;
+
+SoundBufferImpl* asImpl(SoundBuffer* b) { return static_cast<SoundBufferImpl*>(b); }
+
+// Plays a stream and waits until its thread has written its first pass (the start's silencing
+// is one Unlock, the pass another).
+void start(SoundBuffer* stream)
+{
+    uint64_t before = audio::unlockCount();
+    ASSERT_EQ(stream->play(0), 0);
+    ASSERT_TRUE(waitFor([&] { return audio::unlockCount() >= before + 2; }));
+}
+
+// Renders `ms` and moves the clock on by as much, then waits until the stream thread has
+// written once more.
+void step(uint32_t ms)
+{
+    uint64_t before = audio::unlockCount();
+    audio::render(ms);
+    platform::testing::advance(ms);
+    waitFor([&] { return audio::unlockCount() > before; }, 2000);
+}
+
+TEST(SoundFormatRules, BufferSizeRule)
+{
+    struct Case {
+        int rate, bits, channels;
+        DWORD bytes;
+    } cases[] = {{44100, 16, 2, 176400}, {22050, 16, 2, 176400}, {22050, 8, 1, 44100}, {48000, 16, 2, 6000},
+        {11025, 8, 1, 44100}, {8000, 16, 1, 1000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(streamBufferBytes(c.rate, c.bits, c.channels), c.bytes) << c.rate << "/" << c.bits << "/" << c.channels;
+    EXPECT_EQ(clipBufferFlags(0), DSBCAPS_LOCSOFTWARE | DSBCAPS_STATIC);
+    EXPECT_EQ(clipBufferFlags(1), DSBCAPS_STATIC);
+    EXPECT_EQ(clipBufferFlags(2), DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE | DSBCAPS_LOCSOFTWARE | DSBCAPS_STATIC);
+    EXPECT_EQ(streamBufferFlags(3), DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE | DSBCAPS_LOCSOFTWARE);
+    WAVEFORMATEX f = pcmFormat(22050, 16, 2);
+    EXPECT_EQ(f.nBlockAlign, 4);
+    EXPECT_EQ(f.nAvgBytesPerSec, 88200u);
+}
+
+TEST_F(SoundStreamTest, ChunkLeadAndWholeBlocksAt22050Stereo)
+{
+    open(audio::Format{22050, 16, 2});
+    PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(1000, -1000); });
+    SoundBufferImpl* stream = asImpl(newSoundStream(&source, 22050, 16, 2, 0));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->getBufferBytes(), 176400u);
+    start(stream);
+    EXPECT_EQ(source.asked()[0], 17640) << "one chunk of 200 ms";
+    EXPECT_NE(log().find(" Info: Block=4  Mask=fffffffc\n"), std::string::npos);
+    for (int k = 0; k < 6; ++k)
+        step(130);
+    for (int n : source.asked())
+        EXPECT_EQ(n % 4, 0) << "whole blocks only";
+    // The sound starts a lead (2646 bytes, cut to whole frames) after the write cursor, and
+    // every frame keeps its channels.
+    std::vector<int16_t> out = audio::capturedSamples();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0)
+        ++first;
+    ASSERT_LT(first, out.size());
+    EXPECT_EQ(first % 2, 0u);
+    EXPECT_TRUE(first / 2 == 661 || first / 2 == 661 + 220) << first / 2;
+    for (size_t i = first; i + 1 < out.size(); i += 2) {
+        ASSERT_EQ(out[i], 1000) << i;
+        ASSERT_EQ(out[i + 1], -1000) << i;
+    }
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, ShortReadsLeaveTheRestSilentAndAdvanceByWhatCame)
+{
+    open(audio::Format{22050, 16, 2});
+    PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(500, 500); }, -1, 1000);
+    SoundBuffer* stream = newSoundStream(&source, 22050, 16, 2, 0);
+    start(stream);
+    audio::render(100);
+    std::vector<int16_t> out = audio::capturedSamples();
+    size_t loud = 0;
+    for (size_t i = 0; i < out.size(); i += 2)
+        loud += out[i] != 0;
+    EXPECT_EQ(loud, 250u) << "1000 bytes of sound, the rest of the region silent";
+    EXPECT_EQ(source.reads(), 1u) << "part 2 is not read after a short part 1";
+    step(50);
+    std::vector<int> asked = source.asked();
+    ASSERT_GE(asked.size(), 2u);
+    // The cursor moved 150 ms (3307 frames; plus the write cursor's 10 ms, 880 bytes, when the
+    // first pass ran before the Play); the next pass starts where the sound ended.
+    int expected = (3307 * 4 + 17640 + 2646 - 2644 - 1000) & ~3;
+    EXPECT_TRUE(asked[1] == expected || asked[1] == expected + 880) << asked[1];
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, AnEmptySourceEndsTheStreamByItself)
+{
+    PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(0, 0); }, 0);
+    SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);
+    stream->play(0);
+    ASSERT_TRUE(waitFor([] { return log().find("Reached the end of the stream.") != std::string::npos; }));
+    EXPECT_EQ(stream->isPlaying(), 1) << "until the play cursor has passed the start";
+    audio::render(100);
+    ASSERT_TRUE(waitFor([&] { return stream->isPlaying() == 0; }));
+    ASSERT_TRUE(waitFor([] { return log().find("Closing thread's handle.") != std::string::npos; }));
+    std::string text = log();
+    size_t end = text.find(" Info: Reached the end of the stream. (0/35280)\n");
+    size_t notDone = text.find(" Info: Thread not done.  Closing.\n", end);
+    size_t timedOut = text.find(" Info: Timed out waiting for streaming thread.\n", notDone);
+    size_t closing = text.find(" Info: Closing thread's handle.\n", timedOut);
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_NE(notDone, std::string::npos);
+    EXPECT_NE(timedOut, std::string::npos);
+    EXPECT_NE(closing, std::string::npos);
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, StopWakesTheThreadAtOnce)
+{
+    PatternFilter source([](size_t i) { return std::make_pair<int16_t, int16_t>(int16_t(i), int16_t(i)); });
+    SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);
+    stream->play(0);
+    ASSERT_TRUE(waitFor([&] { return source.reads() >= 1; }));
+    EXPECT_EQ(stream->stop(), 0);
+    EXPECT_EQ(stream->isPlaying(), 0);
+    std::string text = log();
+    EXPECT_NE(text.find(" Info: Creating streaming thread.\n"), std::string::npos);
+    EXPECT_NE(text.find(" Info: Thread Handle still open.\n Info: Thread not done.  Closing.\n"
+                        " Info: Thread ended gracefully.\n Info: Closing thread's handle.\n"),
+        std::string::npos);
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, AStreamPlaysItsSourceToTheLastByte)
+{
+    open(audio::Format{22050, 16, 2});
+    const long long total = 22050 * 4 / 2 + 12;  // half a second and three frames
+    PatternFilter source([](size_t i) { return std::make_pair(int16_t(i + 1), int16_t(-int(i) - 1)); }, total);
+    SoundBuffer* stream = newSoundStream(&source, 22050, 16, 2, 0);
+    start(stream);
+    for (int k = 0; k < 8 && stream->isPlaying(); ++k) {
+        audio::render(100);
+        platform::testing::advance(100);
+        waitFor([&] { return !stream->isPlaying(); }, 300);
+    }
+    ASSERT_TRUE(waitFor([&] { return stream->isPlaying() == 0; }));
+    std::vector<int16_t> out = audio::capturedSamples();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0)
+        ++first;
+    const size_t frames = static_cast<size_t>(total / 4);
+    ASSERT_LE(first + frames * 2, out.size());
+    for (size_t i = 0; i < frames; ++i) {
+        ASSERT_EQ(out[first + 2 * i], int16_t(i + 1)) << i;
+        ASSERT_EQ(out[first + 2 * i + 1], int16_t(-int(i) - 1)) << i;
+    }
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, UpdateIntervalBoundsAndSettingsAtTheNextPlay)
+{
+    PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(1, 1); });
+    SoundBufferImpl* stream = asImpl(newSoundStream(&source, 22050, 16, 2, 0));  // 2 s ring
+    stream->setUpdateInterval(2);
+    EXPECT_EQ(stream->getUpdateInterval(), 5u);
+    stream->setUpdateInterval(60000);
+    EXPECT_EQ(stream->getUpdateInterval(), 500u) << "a quarter of two seconds";
+    stream->setUpdateInterval(200);
+
+    start(stream);
+    stream->setUpdateInterval(50);
+    stream->setLeadTime(0);
+    EXPECT_EQ(stream->play(0), 0) << "a playing stream goes on";
+    step(20);
+    EXPECT_EQ(source.asked()[0], 17640);
+    // 20 ms moved (plus the write cursor's 10 ms when the first pass ran before the Play).
+    int second = source.asked()[1];
+    EXPECT_TRUE(second == 1764 || second == 1764 + 884) << second << ": the running thread keeps its chunk and lead";
+    stream->stop();
+    size_t before = source.reads();
+    stream->play(0);
+    ASSERT_TRUE(waitFor([&] { return source.reads() > before; }));
+    EXPECT_EQ(source.asked()[before], 4410 & ~3) << "50 ms from the next play on, in whole blocks";
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, ASineStaysContinuousAcrossRefillsAndTheWrap)
+{
+    auto sine = [](size_t i) {
+        int16_t s = static_cast<int16_t>(std::lround(12000 * std::sin(0.0371 * static_cast<double>(i) + 0.5)));
+        return std::make_pair(s, static_cast<int16_t>(-s));
+    };
+    PatternFilter source(sine);
+    SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);  // a one-second ring
+    start(stream);
+    for (int k = 0; k < 16; ++k)  // 3.2 s: the ring wraps three times
+        step(200);
+    std::vector<int16_t> out = audio::capturedSamples();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0)
+        ++first;
+    ASSERT_LT(first, 44100u);
+    size_t frames = (out.size() - first) / 2;
+    EXPECT_GT(frames, 3u * 44100);
+    for (size_t i = 0; i < frames; ++i) {
+        ASSERT_EQ(out[first + 2 * i], sine(i).first) << "frame " << i;
+        ASSERT_EQ(out[first + 2 * i + 1], sine(i).second) << "frame " << i;
+    }
+    EXPECT_TRUE(audio::writeCaptureWav("stream.wav"));
+    if (testsupport::haveProgram("sox")) {
+        std::string rate, channels, info;
+        ASSERT_EQ(testsupport::run("sox --i -r stream.wav", &rate), 0);
+        EXPECT_EQ(std::stoi(rate), 44100);
+        ASSERT_EQ(testsupport::run("sox --i -c stream.wav", &channels), 0);
+        EXPECT_EQ(std::stoi(channels), 2);
+        ASSERT_EQ(testsupport::run("sox stream.wav -n stat 2>&1 | grep 'Maximum amplitude'", &info), 0);
+        EXPECT_NEAR(std::stod(info.substr(info.find(':') + 1)), 12000.0 / 32768, 0.01);
+    }
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, InputStreamsAndWaveMembers)
+{
+    MemoryArchive archive;
+    std::vector<int16_t> samples(2000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(i * 7 + 3);
+    archive.members["tune.wav"] = wave(36 + 4000, 1, 44100, 16, 99999999, samples16(samples));
+    SoundBuffer* stream = streamWaveFile(&archive, "tune.wav", 1);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(archive.opened, 1);
+    stream->play(0);
+    for (int k = 0; k < 6 && stream->isPlaying(); ++k) {
+        audio::render(100);
+        platform::testing::advance(100);
+        waitFor([&] { return !stream->isPlaying(); }, 300);
+    }
+    EXPECT_TRUE(waitFor([&] { return stream->isPlaying() == 0; })) << "played until the member ended";
+    std::vector<int16_t> out = audio::capturedSamples();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0)
+        ++first;
+    ASSERT_LE(first + 4000, out.size());
+    for (size_t i = 0; i < 2000; ++i)
+        ASSERT_EQ(out[first + 2 * i], samples[i]);
+    stream->release();
+    EXPECT_EQ(archive.closed, 1) << "the member went back to its archive";
+
+    EXPECT_EQ(streamWaveFile(&archive, "missing.wav", 0), nullptr);
+    EXPECT_EQ(streamWaveFile(nullptr, "tune.wav", 0), nullptr) << "no default archive";
+    archive.members["short.wav"] = "RIFF";
+    EXPECT_EQ(streamWaveFile(&archive, "short.wav", 0), nullptr);
+    EXPECT_EQ(archive.closed, archive.opened) << "refused members are closed again";
+    EXPECT_EQ(newSoundStream(&archive, nullptr, 0, 16, 2, 0), nullptr) << "rate 0 is refused";
+}
+
+}  // namespace
