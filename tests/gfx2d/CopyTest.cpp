@@ -307,27 +307,38 @@ TEST_F(Copies, StretchFromOtherwiseSamplesNearest)
             ASSERT_EQ(pixel(dst, x, y), s[size_t(int(y * fy)) * 200 + size_t(int(x * fx))]) << x << "," << y;
 }
 
-// A source rectangle reaching past the source gives the source's key there, and a halving of
-// such a rectangle samples instead of reading past the source.
-TEST_F(Copies, StretchFromBeyondTheSourceGivesTheKey)
+// The source rectangle of stretchFrom is not checked by the library: the platform refuses one
+// that reaches outside the source, and nothing is drawn.
+TEST_F(Copies, StretchFromBeyondTheSourceIsRefused)
 {
     Bitmap* src = source(8, 8);
-    src->setColorKey(kKey);
     Bitmap* dst = paper(4, 4);
     Rect beyond{4, 4, 11, 11};
-    int result = dst->stretchFrom(src, &beyond);
-    if (result == 0) {
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) {
-                int sx = 4 + 2 * x, sy = 4 + 2 * y;
-                uint16_t expected = sx < 8 && sy < 8 ? uint16_t(0x4000 + 0x100 * sy + sx) : kKey;
-                ASSERT_EQ(pixel(dst, x, y), expected) << x << "," << y;
-            }
-    } else {
-        // The platform refused the rectangle before it came to scaling: nothing drawn.
-        for (uint16_t p : pixels(dst))
-            ASSERT_EQ(p, kPaper);
-    }
+    EXPECT_EQ(dst->stretchFrom(src, &beyond), DDERR_INVALIDRECT);
+    EXPECT_EQ(dst->getLastResult(), DDERR_INVALIDRECT);
+    for (uint16_t p : pixels(dst))
+        ASSERT_EQ(p, kPaper);
+}
+
+}  // namespace
+
+namespace {
+
+// With scaling "hardware" the platform scales stretchFrom itself, by nearest sample: the
+// software average runs only when the platform cannot.
+TEST_F(Copies, StretchFromWithScalingHardware)
+{
+    platform::testing::DisplayDriverSpec driver = platform::testing::primaryDriver();
+    driver.stretch = true;
+    useDriver(driver);
+    Bitmap* src = make(20, 10);
+    paintPattern(src);
+    std::vector<uint16_t> s = pixels(src);
+    Bitmap* dst = paper(10, 5);
+    EXPECT_EQ(dst->stretchFrom(src, nullptr), 0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(pixel(dst, x, y), s[size_t(2 * y) * 20 + size_t(2 * x)]) << x << "," << y;
 }
 
 }  // namespace

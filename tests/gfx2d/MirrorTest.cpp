@@ -139,3 +139,32 @@ TEST_F(Turns, SoftwareVersionRefusesALockedSource)
 }
 
 }  // namespace
+
+namespace {
+
+// With mirroring and rotation "hardware" the platform does the work; on an odd square its
+// quarter turns and mirrors agree with the software versions pixel for pixel.
+TEST_F(Turns, HardwareEffectsAgreeWithTheSoftwareVersions)
+{
+    const int n = 9;
+    Bitmap* src = picture(n, n);
+    std::vector<std::vector<uint16_t>> software;
+    for (int op = 0; op < 5; ++op) {
+        Bitmap* dst = make(n, n);
+        int result = op == 0 ? dst->mirrorHorizontal(src) : op == 1 ? dst->mirrorVertical(src) : dst->rotate(src, 90 * (op - 1));
+        ASSERT_EQ(result, 0);
+        software.push_back(pixels(dst));
+    }
+    platform::testing::DisplayDriverSpec driver = platform::testing::primaryDriver();
+    driver.mirror = driver.rotation = true;
+    useDriver(driver);
+    Bitmap* hsrc = picture(n, n);
+    for (int op = 0; op < 5; ++op) {
+        Bitmap* dst = make(n, n);
+        int result = op == 0 ? dst->mirrorHorizontal(hsrc) : op == 1 ? dst->mirrorVertical(hsrc) : dst->rotate(hsrc, 90 * (op - 1));
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(pixels(dst), software[size_t(op)]) << "operation " << op;
+    }
+}
+
+}  // namespace

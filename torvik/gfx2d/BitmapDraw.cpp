@@ -7,7 +7,6 @@
 #include "gfx2d/Spans.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdlib>
 
@@ -63,37 +62,37 @@ int Bitmap::line(int x1, int y1, int x2, int y2, unsigned short colour)
         return 0;
 
     // Bresenham; a tie (e = 0) never steps the minor axis. Clipped end points keep the
-    // coordinates small, so the doubled differences fit.
+    // coordinates small, so the doubled differences fit. Rows are a pitch apart (the row table
+    // holds the same addresses), so a step in y is a step of the pointer.
     const int dx = std::abs(x2 - x1), sx = x2 >= x1 ? 1 : -1;
-    const int dy = std::abs(y2 - y1), sy = y2 >= y1 ? 1 : -1;
-    int x = x1, y = y1;
-    unsigned short* row = rowAt(y);
+    const int dy = std::abs(y2 - y1);
+    const ptrdiff_t rowStep = (y2 >= y1 ? 1 : -1) * ptrdiff_t(lockedPitch);
+    auto* p = reinterpret_cast<unsigned char*>(rowAt(y1) + x1);
+    const ptrdiff_t colStep = sx * ptrdiff_t(sizeof(unsigned short));
+    auto plot = [&] { *reinterpret_cast<unsigned short*>(p) = colour; };
     if (dx >= dy) {
         int e = 2 * dy - dx;
-        for (int i = 0; i <= dx; ++i) {
-            row[x] = colour;
-            x += sx;
+        for (int i = 0; i < dx; ++i) {
+            plot();
+            p += colStep;
             if (e >= 1) {
                 e += 2 * (dy - dx);
-                y += sy;
-                if (i < dx)
-                    row = rowAt(y);
+                p += rowStep;
             } else {
                 e += 2 * dy;
             }
         }
     } else {
         int e = 2 * dx - dy;
-        for (int i = 0; i <= dy; ++i) {
-            row[x] = colour;
-            y += sy;
+        for (int i = 0; i < dy; ++i) {
+            plot();
+            p += rowStep;
             if (e > 0)
-                x += sx;
+                p += colStep;
             e += e < 1 ? 2 * dx : 2 * (dx - dy);
-            if (i < dy)
-                row = rowAt(y);
         }
     }
+    plot();
     return 0;
 }
 
@@ -121,14 +120,7 @@ int Bitmap::fillRect(int x1, int y1, int x2, int y2, unsigned short colour)
     int xa = std::max(std::min(x1, x2), inside.left), xb = std::min(std::max(x1, x2), inside.right);
     if (ya > yb || xa > xb)
         return 0;
-    int count = xb - xa + 1;
-    // Full rows of a surface without padding are one run of memory.
-    long long total = (long long)count * (yb - ya + 1);
-    if (count == width && total <= INT_MAX && rowAt(yb) == rowAt(ya) + ptrdiff_t(yb - ya) * width) {
-        fillSpan(rowAt(ya), int(total), colour);
-        return 0;
-    }
-    for (int y = ya; y <= yb; ++y)
-        fillSpan(rowAt(y) + xa, count, colour);
+    // Rows are a pitch apart (the row table holds the same addresses): one call fills them all.
+    fillRows(rowAt(ya) + xa, lockedPitch, yb - ya + 1, xb - xa + 1, colour);
     return 0;
 }

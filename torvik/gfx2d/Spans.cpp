@@ -29,7 +29,7 @@ inline void fillTail(uint16_t* p, int count, uint16_t colour)
 
 #if defined(__x86_64__)
 
-void fillSse2(uint16_t* row, int count, uint16_t colour)
+inline void rowSse2(uint16_t* row, int count, uint16_t colour)
 {
     if (count >= 16) {
         __m128i v = _mm_set1_epi16(short(colour));
@@ -45,57 +45,74 @@ void fillSse2(uint16_t* row, int count, uint16_t colour)
     fillTail(row, count, colour);
 }
 
-__attribute__((target("avx2"))) void fillAvx2(uint16_t* row, int count, uint16_t colour)
+__attribute__((target("avx2"))) inline void rowAvx2(uint16_t* row, int count, __m256i v, uint16_t colour)
 {
-    if (count >= 32) {
-        __m256i v = _mm256_set1_epi16(short(colour));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), v);
-        int skip = int((32 - (reinterpret_cast<uintptr_t>(row) & 31)) & 31) / 2;
-        row += skip;
-        count -= skip;
-        for (; count >= 32; count -= 32, row += 32) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(row), v);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(row + 16), v);
-        }
-        if (count >= 16) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(row), v);
-            row += 16;
-            count -= 16;
-        }
-        // The last store ends exactly at the run's end and may overlap pixels just written.
-        if (count > 0)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + count - 16), v);
+    if (count < 32) {
+        rowSse2(row, count, colour);
         return;
     }
-    fillSse2(row, count, colour);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), v);
+    int skip = int((32 - (reinterpret_cast<uintptr_t>(row) & 31)) & 31) / 2;
+    row += skip;
+    count -= skip;
+    for (; count >= 64; count -= 64, row += 64) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(row), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(row + 16), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(row + 32), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(row + 48), v);
+    }
+    for (; count >= 16; count -= 16, row += 16)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(row), v);
+    // The last store ends exactly at the run's end and may overlap pixels just written.
+    if (count > 0)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + count - 16), v);
 }
 
-using FillFunction = void (*)(uint16_t*, int, uint16_t);
+void rowsSse2(unsigned char* first, ptrdiff_t pitch, int rows, int count, uint16_t colour)
+{
+    for (int y = 0; y < rows; ++y)
+        rowSse2(reinterpret_cast<uint16_t*>(first + pitch * y), count, colour);
+}
 
-FillFunction chooseFill()
+__attribute__((target("avx2"))) void rowsAvx2(unsigned char* first, ptrdiff_t pitch, int rows, int count,
+    uint16_t colour)
+{
+    const __m256i v = _mm256_set1_epi16(short(colour));
+    for (int y = 0; y < rows; ++y)
+        rowAvx2(reinterpret_cast<uint16_t*>(first + pitch * y), count, v, colour);
+}
+
+using RowsFunction = void (*)(unsigned char*, ptrdiff_t, int, int, uint16_t);
+
+RowsFunction chooseRows()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? fillAvx2 : fillSse2;
+    return __builtin_cpu_supports("avx2") ? rowsAvx2 : rowsSse2;
 }
 
-const FillFunction fillWide = chooseFill();
+const RowsFunction fillWide = chooseRows();
 
 #endif
 
 }  // namespace
 
-void fillSpan(uint16_t* row, int count, uint16_t colour)
+void fillSpan(uint16_t* row, int count, uint16_t colour) { fillRows(row, 0, 1, count, colour); }
+
+void fillRows(uint16_t* first, ptrdiff_t pitch, int rows, int count, uint16_t colour)
 {
-    if (count <= 0)
+    if (count <= 0 || rows <= 0)
         return;
+    auto* base = reinterpret_cast<unsigned char*>(first);
     if (uint8_t(colour) == uint8_t(colour >> 8)) {
-        std::memset(row, uint8_t(colour), size_t(count) * 2);
+        for (int y = 0; y < rows; ++y)
+            std::memset(base + pitch * y, uint8_t(colour), size_t(count) * 2);
         return;
     }
 #if defined(__x86_64__)
-    fillWide(row, count, colour);
+    fillWide(base, pitch, rows, count, colour);
 #else
-    fillTail(row, count, colour);
+    for (int y = 0; y < rows; ++y)
+        fillTail(reinterpret_cast<uint16_t*>(base + pitch * y), count, colour);
 #endif
 }
 
