@@ -342,3 +342,67 @@ TEST_F(Copies, StretchFromWithScalingHardware)
 }
 
 }  // namespace
+
+namespace {
+
+// A copy between two lost surfaces restores the source and then the destination before it
+// repeats; the whole-surface scale restores only its own surface, so a lost source stays lost.
+TEST_F(Copies, LostSurfacesOfACopy)
+{
+    Bitmap* src = source(8, 8);
+    Bitmap* dst = paper(8, 8);
+    platform::testing::loseAllSurfaces();
+    EXPECT_EQ(dst->blit(src, 0, 0, 0, 0, -1, -1, 0), 0);
+    EXPECT_EQ(pixel(dst, 7, 7), 0x4000 + 0x100 * 7 + 7);
+
+    platform::testing::loseAllSurfaces();
+    Rect whole{0, 0, 7, 7};
+    EXPECT_EQ(dst->stretchBlit(&whole, src, nullptr, 0), 0);
+
+    platform::testing::loseAllSurfaces();
+    EXPECT_EQ(dst->clear(0x3333), 0);
+    EXPECT_EQ(pixel(dst, 3, 3), 0x3333);
+
+    platform::testing::loseAllSurfaces();
+    EXPECT_EQ(dst->stretchFrom(src, nullptr), DDERR_SURFACELOST);
+    EXPECT_EQ(src->getSurface()->IsLost(), DDERR_SURFACELOST);
+    EXPECT_EQ(dst->getSurface()->IsLost(), DD_OK);
+}
+
+// A layout other than the two fast ones converts through the generic format, in the software
+// scale and the blend alike.
+TEST_F(Copies, GenericLayoutThroughTheSoftwarePaths)
+{
+    const Masks k444{0x0F00, 0x00F0, 0x000F};
+    Bitmap* src = make(8, 4, k444);
+    paint(src, [](int x, int y) { return (x * 0x123 + y * 0x456) & 0x0FFF; });
+    std::vector<uint16_t> s = pixels(src);
+    Bitmap* dst = make(4, 2, k444);
+    ASSERT_EQ(dst->stretchFrom(src, nullptr), 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    uint16_t p = s[size_t(2 * y + dy) * 8 + size_t(2 * x + dx)];
+                    for (int c = 0; c < 3; ++c) {
+                        int v = (p >> (8 - 4 * c)) & 0xF;
+                        sum[c] += v << 4 | v;
+                    }
+                }
+            uint16_t expected = uint16_t((sum[0] / 4 >> 4) << 8 | (sum[1] / 4 >> 4) << 4 | (sum[2] / 4 >> 4));
+            ASSERT_EQ(pixel(dst, x, y), expected) << x << "," << y;
+        }
+
+    Bitmap* a = make(3, 1, k444);
+    Bitmap* b = make(3, 1, k444);
+    paint(a, [](int x, int) { return 0x0F00 >> (4 * x); });
+    paint(b, [](int, int) { return 0x0888; });
+    ASSERT_EQ(b->blend(a, 0, 0, 0.5f, 0.5f), 0);
+    // 0xFF * 0.5 + 0x88 * 0.5 = 195 -> 0xC; 0x00 * 0.5 + 0x88 * 0.5 = 68 -> 0x4.
+    EXPECT_EQ(pixel(b, 0, 0), 0x0C44);
+    EXPECT_EQ(pixel(b, 1, 0), 0x04C4);
+    EXPECT_EQ(pixel(b, 2, 0), 0x044C);
+}
+
+}  // namespace

@@ -53,11 +53,13 @@ template <class F>
 void Surfaces::paint(Drawable* d, F value)
 {
     bool wasLocked = d->isLocked();
-    if (!wasLocked)
+    if (!wasLocked) {
         ASSERT_EQ(d->lock(0, 0), 0);
+    }
     for (int y = 0; y < d->getHeight(); ++y)
         for (int x = 0; x < d->getWidth(); ++x)
             d->getRow(y)[x] = uint16_t(value(x, y));
-    if (!wasLocked)
+    if (!wasLocked) {
         ASSERT_EQ(d->unlock(), 0);
+    }
 }
