@@ -3,6 +3,7 @@
 
 #include "platform/testing.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,22 +17,31 @@ struct Pending {
 };
 std::mutex faultLock;
 std::map<std::string, Pending, std::less<>> faults;
+// Stand-ins ask on every call of their hot paths (Blt, Lock); with nothing injected, which is
+// every run outside the tests, the answer costs one atomic load.
+std::atomic<int> faultCount{0};
 }  // namespace
 
 HRESULT take(std::string_view operation)
 {
+    if (faultCount.load(std::memory_order_acquire) == 0)
+        return S_OK;
     std::lock_guard<std::mutex> guard(faultLock);
     auto it = faults.find(operation);
     if (it == faults.end())
         return S_OK;
     HRESULT result = it->second.result;
-    if (--it->second.times <= 0)
+    if (--it->second.times <= 0) {
         faults.erase(it);
+        faultCount.store(static_cast<int>(faults.size()), std::memory_order_release);
+    }
     return result;
 }
 
 bool pending(std::string_view operation)
 {
+    if (faultCount.load(std::memory_order_acquire) == 0)
+        return false;
     std::lock_guard<std::mutex> guard(faultLock);
     return faults.find(operation) != faults.end();
 }
@@ -43,12 +53,14 @@ void set(const std::string& operation, HRESULT result, int times)
         faults.erase(operation);
     else
         faults[operation] = Pending{result, times};
+    faultCount.store(static_cast<int>(faults.size()), std::memory_order_release);
 }
 
 void clear()
 {
     std::lock_guard<std::mutex> guard(faultLock);
     faults.clear();
+    faultCount.store(0, std::memory_order_release);
 }
 
 }  // namespace platform::fault
