@@ -2,3 +2,4 @@
 target_link_libraries(bench_drawing PRIVATE PkgConfig::SDL2)
 target_link_libraries(bench_archive PRIVATE PkgConfig::PHYSFS)
 target_link_libraries(bench_surfaces PRIVATE PkgConfig::SDL2)
+target_link_libraries(bench_mixer PRIVATE PkgConfig::OPENAL)
