@@ -11,8 +11,7 @@ namespace {
 
 constexpr float fractionScale = 1.0f / 4294967296.0f;
 
-inline float toFloat(int16_t sample) { return static_cast<float>(sample); }
-inline float toFloat(uint8_t sample) { return static_cast<float>(static_cast<int>(sample) - 128) * 256.0f; }
+inline float toFloat(float sample) { return sample; }
 
 // Mixes `count` frames; every frame read (idx and idx + 1) must lie inside `src`.
 template <typename S, int SrcChannels, int OutChannels>
@@ -52,7 +51,7 @@ uint64_t run(const S* src, uint64_t position, uint64_t step, size_t count, float
 template <typename S, int SrcChannels, int OutChannels>
 void mixTyped(Voice& voice, float* acc, size_t frames, uint64_t step, const float* gains)
 {
-    const S* src = reinterpret_cast<const S*>(voice.memory->bytes());
+    const S* src = voice.memory->samples.get();
     const uint32_t length = voice.frames;
     const uint64_t end = static_cast<uint64_t>(length) << 32;
     const uint64_t lastFrame = static_cast<uint64_t>(length - 1) << 32;
@@ -121,10 +120,7 @@ void mixVoice(Voice& voice, float* accumulator, size_t frames, int outChannels, 
         skip(voice, frames, step);
         return;
     }
-    if (voice.bits == 16)
-        mixFormat<int16_t>(voice, accumulator, frames, outChannels, step, gains);
-    else
-        mixFormat<uint8_t>(voice, accumulator, frames, outChannels, step, gains);
+    mixFormat<float>(voice, accumulator, frames, outChannels, step, gains);
 }
 
 void convertOutput(const float* accumulator, size_t samples, int bits, void* out)

@@ -4,6 +4,7 @@
 
 #include "host/Fault.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -17,7 +18,32 @@ bool finite(float v) { return std::isfinite(v); }
 
 }  // namespace
 
-Memory::Memory(DWORD size) : words(new (std::nothrow) int16_t[(static_cast<size_t>(size) + 1) / 2]()), size(size) {}
+Memory::Memory(DWORD size, int bits)
+    : words(new (std::nothrow) int16_t[(static_cast<size_t>(size) + 1) / 2]())
+    , samples(new (std::nothrow) float[static_cast<size_t>(size) / (bits / 8) + 1]())
+    , size(size)
+    , bits(bits)
+{
+}
+
+void Memory::refresh(DWORD offset, DWORD count)
+{
+    if (bits == 16) {
+        const int16_t* from = words.get();
+        for (DWORD i = offset / 2, end = std::min<DWORD>((offset + count + 1) / 2, size / 2); i < end; ++i)
+            samples[i] = static_cast<float>(from[i]);
+    } else {
+        const uint8_t* from = bytes();
+        for (DWORD i = offset, end = std::min<DWORD>(offset + count, size); i < end; ++i)
+            samples[i] = static_cast<float>(static_cast<int>(from[i]) - 128) * 256.0f;
+    }
+}
+
+void Memory::clear()
+{
+    std::memset(bytes(), bits == 8 ? 0x80 : 0, size);
+    refresh(0, size);
+}
 
 HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const DSBUFFERDESC& desc, SecondaryBuffer** buffer)
 {
@@ -37,9 +63,10 @@ HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const DSBUF
     if (desc.dwFlags & DSBCAPS_LOCHARDWARE)
         return DSERR_CONTROLUNAVAIL;
 
-    auto memory = std::make_shared<Memory>(desc.dwBufferBytes);
+    auto memory = std::make_shared<Memory>(desc.dwBufferBytes, format->wBitsPerSample);
     if (!memory->ok())
         return DSERR_OUTOFMEMORY;
+    memory->clear();
     auto* made = new (std::nothrow) SecondaryBuffer(mixer, desc.dwFlags);
     if (!made)
         return DSERR_OUTOFMEMORY;
@@ -267,6 +294,9 @@ HRESULT SecondaryBuffer::Unlock(void* part1, DWORD bytes1, void* part2, DWORD by
     };
     if (!part1 || !inside(part1, bytes1) || !inside(part2, bytes2))
         return DSERR_INVALIDPARAM;
+    voice.memory->refresh(static_cast<DWORD>(static_cast<uint8_t*>(part1) - begin), bytes1);
+    if (part2)
+        voice.memory->refresh(static_cast<DWORD>(static_cast<uint8_t*>(part2) - begin), bytes2);
     ++mixer->unlocks;
     return DS_OK;
 }
@@ -278,7 +308,7 @@ HRESULT SecondaryBuffer::Restore()
     std::lock_guard<std::mutex> guard(mixer->lock);
     Memory& memory = *voice.memory;
     if (memory.lost) {
-        std::memset(memory.bytes(), 0, memory.size);
+        memory.clear();
         memory.lost = false;
     }
     return DS_OK;

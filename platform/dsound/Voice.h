@@ -11,15 +11,21 @@
 
 namespace platform::dsound {
 
-// The bytes of a buffer. Written by its owner between Lock and Unlock without any lock (the
-// mixer's lock, taken by Lock and Unlock, orders those writes against the mixer's reads).
+// The bytes of a buffer, and the same samples as floats on the 16-bit scale for the mixer. The
+// owner writes the bytes between Lock and Unlock without any lock; Unlock (under the mixer's
+// lock) brings the floats up to date, so the mixer never reads bytes being written.
 struct Memory {
-    explicit Memory(DWORD size);
-    bool ok() const { return words != nullptr; }
+    Memory(DWORD size, int bits);
+    bool ok() const { return words != nullptr && samples != nullptr; }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words.get()); }
+    // Converts the samples touched by `count` bytes from `offset` on.
+    void refresh(DWORD offset, DWORD count);
+    void clear();
 
     std::unique_ptr<int16_t[]> words;  // 16-bit storage so that 16-bit samples are read aligned
+    std::unique_ptr<float[]> samples;  // one float per sample
     DWORD size;
+    int bits;
     bool lost = false;  // guarded by the mixer's lock
 };
 
