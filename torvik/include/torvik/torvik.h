@@ -9,6 +9,9 @@
 #include "torvik/Tracked.h"
 #include "torvik/Diagnostics.h"
 // Each interface family adds its header here.
+#include "torvik/Screen.h"
+#include "torvik/Console.h"
+#include "torvik/FrameTime.h"
 #include "torvik/SoundDevice.h"
 #include "torvik/SoundBuffer.h"
 #include "torvik/Connection.h"
