@@ -61,10 +61,9 @@ void rotateFree(Drawable* dst, Drawable* src, int W, int H, double s, double c, 
         const int dy = y - cy;
         for (int x = 0; x < W; ++x) {
             const int dx = x - cx;
-            // Far outside the source the sum no longer fits an int: test in double first.
-            double fx = std::trunc(dx * c + dy * s), fy = std::trunc(dy * c - dx * s);
-            double sx = cx + fx, sy = cy + fy;
-            out[x] = sx >= 0 && sx < srcW && sy >= 0 && sy < srcH ? rows[size_t(sy)][int(sx)] : key;
+            // |dx| + |dy| bounds each sum, so the truncation to 64 bits cannot overflow.
+            long long sx = cx + (long long)(dx * c + dy * s), sy = cy + (long long)(dy * c - dx * s);
+            out[x] = sx >= 0 && sx < srcW && sy >= 0 && sy < srcH ? rows[size_t(sy)][sx] : key;
         }
     }
 }
