@@ -41,7 +41,8 @@ template <typename Work> double secondsOf(Work work)
 
 // Runs both sides once per iteration, taking turns at going first so that neither always finds
 // the caches the other left; our time is the benchmark's, the peer's a counter.
-template <typename Ours, typename Peer> void sideBySide(benchmark::State& state, long bytes, Ours ours, Peer peer)
+template <typename Ours, typename Peer>
+void sideBySide(benchmark::State& state, long bytes, Ours ours, Peer peer)
 {
     double ourSeconds = 0;
     double peerSeconds = 0;
@@ -222,7 +223,7 @@ void rawDecipher(const std::string& data, std::string& out)
     for (size_t at = 0; at < whole; at += request) {
         size_t n = std::min<size_t>(request, whole - at);
         des_decrypt(&fixture().schedule, n, reinterpret_cast<uint8_t*>(&out[at]),
-                    reinterpret_cast<const uint8_t*>(&data[at]));
+            reinterpret_cast<const uint8_t*>(&data[at]));
     }
     std::memcpy(&out[whole], &data[whole], data.size() - whole);
 }
@@ -232,7 +233,7 @@ void rawEncipher(const std::string& data, std::string& out)
     out.resize(data.size());
     size_t whole = data.size() / 8 * 8;
     des_encrypt(&fixture().schedule, whole, reinterpret_cast<uint8_t*>(out.data()),
-                reinterpret_cast<const uint8_t*>(data.data()));
+        reinterpret_cast<const uint8_t*>(data.data()));
     std::memcpy(&out[whole], &data[whole], data.size() - whole);
 }
 
@@ -268,38 +269,43 @@ void physfsRead(const char* zip, const char* member)
 void BM_ReadPlainVsPhysfsStored(benchmark::State& state)
 {
     fixture();
-    sideBySide(state, memberSize, [] { readMember("plain"); }, [] { physfsRead("stored.zip", "member.bin"); });
+    sideBySide(
+        state, memberSize, [] { readMember("plain"); }, [] { physfsRead("stored.zip", "member.bin"); });
 }
 
 void BM_ReadCompressedVsPhysfsDeflated(benchmark::State& state)
 {
     fixture();
     sideBySide(
-        state, memberSize, [] { readMember("compressed"); }, [] { physfsRead("deflated.zip", "member.bin"); });
+        state, memberSize, [] { readMember("compressed"); },
+        [] { physfsRead("deflated.zip", "member.bin"); });
 }
 
 void BM_ReadCompressedVsRawInflate(benchmark::State& state)
 {
     const std::string& stored = fixture().stored[1];
-    sideBySide(state, memberSize, [] { readMember("compressed"); }, [&] { rawInflate(stored); });
+    sideBySide(
+        state, memberSize, [] { readMember("compressed"); }, [&] { rawInflate(stored); });
 }
 
 void BM_ReadEncipheredVsRawDes(benchmark::State& state)
 {
     const std::string& stored = fixture().stored[2];
     std::string out;
-    sideBySide(state, memberSize, [] { readMember("enciphered"); }, [&] { rawDecipher(stored, out); });
+    sideBySide(
+        state, memberSize, [] { readMember("enciphered"); }, [&] { rawDecipher(stored, out); });
 }
 
 void BM_ReadBothVsRawInflateAndDes(benchmark::State& state)
 {
     const std::string& stored = fixture().stored[3];
     std::string deciphered;
-    sideBySide(state, memberSize, [] { readMember("both"); },
-               [&] {
-                   rawDecipher(stored, deciphered);
-                   rawInflate(deciphered);
-               });
+    sideBySide(
+        state, memberSize, [] { readMember("both"); },
+        [&] {
+            rawDecipher(stored, deciphered);
+            rawInflate(deciphered);
+        });
 }
 
 // Writing: a fresh archive with one 16 MiB member, beside the raw work in memory.
@@ -315,28 +321,32 @@ void writeMember(int flags)
 void BM_WritePlainVsFileWrite(benchmark::State& state)
 {
     const std::string& plain = fixture().plain;
-    sideBySide(state, memberSize, [] { writeMember(0); },
-               [&] { std::ofstream("peer.bin", std::ios::binary).write(plain.data(), plain.size()); });
+    sideBySide(
+        state, memberSize, [] { writeMember(0); },
+        [&] { std::ofstream("peer.bin", std::ios::binary).write(plain.data(), plain.size()); });
 }
 
 void BM_WriteCompressedVsRawDeflate(benchmark::State& state)
 {
     const std::string& plain = fixture().plain;
-    sideBySide(state, memberSize, [] { writeMember(1); }, [&] { benchmark::DoNotOptimize(rawDeflate(plain)); });
+    sideBySide(
+        state, memberSize, [] { writeMember(1); }, [&] { benchmark::DoNotOptimize(rawDeflate(plain)); });
 }
 
 void BM_WriteEncipheredVsRawDes(benchmark::State& state)
 {
     const std::string& plain = fixture().plain;
     std::string out;
-    sideBySide(state, memberSize, [] { writeMember(2); }, [&] { rawEncipher(plain, out); });
+    sideBySide(
+        state, memberSize, [] { writeMember(2); }, [&] { rawEncipher(plain, out); });
 }
 
 void BM_WriteBothVsRawDeflateAndDes(benchmark::State& state)
 {
     const std::string& plain = fixture().plain;
     std::string out;
-    sideBySide(state, memberSize, [] { writeMember(3); }, [&] { rawEncipher(rawDeflate(plain), out); });
+    sideBySide(
+        state, memberSize, [] { writeMember(3); }, [&] { rawEncipher(rawDeflate(plain), out); });
 }
 
 // One open and close of a member in an archive of 10 000, beside PhysicsFS in a zip of 10 000.
@@ -348,12 +358,13 @@ void BM_OpenIn10000Members(benchmark::State& state)
     for (int i = 0; i < smallMembers; ++i)
         names.push_back(Fixture::smallName((i * 7919) % smallMembers));
     size_t next = 0;
-    sideBySide(state, 0,
-               [&] {
-                   ResourceStream* large = fixture().large;
-                   large->close(large->open(names[next % names.size()].c_str()));
-               },
-               [&] { PHYSFS_close(PHYSFS_openRead(names[next++ % names.size()].c_str())); });
+    sideBySide(
+        state, 0,
+        [&] {
+            ResourceStream* large = fixture().large;
+            large->close(large->open(names[next % names.size()].c_str()));
+        },
+        [&] { PHYSFS_close(PHYSFS_openRead(names[next++ % names.size()].c_str())); });
     PHYSFS_unmount("large.zip");
 }
 

@@ -25,7 +25,7 @@ struct ArchiveBytes {
     void member(const std::string& name, const std::string& data)
     {
         header(name, static_cast<int32_t>(bytes.size() + 20 + name.size()), static_cast<int32_t>(data.size()),
-               static_cast<int32_t>(data.size()), 0);
+            static_cast<int32_t>(data.size()), 0);
         bytes += data;
     }
     void header(const std::string& name, int32_t offset, int32_t unpacked, int32_t stored, int32_t flags)
@@ -116,8 +116,8 @@ TEST(ArchiveDamage, CutFilesKeepWhatIsWhole)
 TEST(ArchiveDamage, MembersOnlyReadTheirOwnStoredRange)
 {
     ArchiveBytes a;
-    a.member("one", "1111111111");   // data at 23..33
-    a.member("two", "2222222222");   // data at 56..66
+    a.member("one", "1111111111");  // data at 23..33
+    a.member("two", "2222222222");  // data at 56..66
     std::string prefix = a.bytes;
     struct Case {
         const char* what;
@@ -128,7 +128,10 @@ TEST(ArchiveDamage, MembersOnlyReadTheirOwnStoredRange)
     int32_t dataOfTwo = 56;
     int32_t end = static_cast<int32_t>(prefix.size() + 23 + 4);
     Case cases[] = {
-        {"overlapping another member", dataOfTwo - 3, 6, std::string("\0\0\0" "222", 6)},
+        {"overlapping another member", dataOfTwo - 3, 6,
+            std::string("\0\0\0"
+                        "222",
+                6)},
         {"past the end of the file", end + 1000, 50, ""},
         {"far past the end", INT32_MAX - 10, 50, ""},
         {"negative offset", -5, 10, ""},
@@ -171,7 +174,7 @@ TEST(ArchiveDamage, CorruptAndMislabelledMembersReadShort)
     a.header("corrupt", offset, 100000, static_cast<int32_t>(garbage.size()), 1);
     a.bytes += garbage;
     a.header("both", static_cast<int32_t>(a.bytes.size() + 4 + 4 + 16), 100000,
-             static_cast<int32_t>(garbage.size()), 3 | 0x7ffffff0);
+        static_cast<int32_t>(garbage.size()), 3 | 0x7ffffff0);
     a.bytes += garbage;
     a.save("corrupt.arc");
     Reader reader("corrupt.arc");

@@ -28,9 +28,14 @@ struct Member {
 };
 
 const Member members[] = {
-    {"plain.bin", 0, 5000},      {"empty.bin", 0, 0},           {"sound.wav", 1, 123457},
-    {"secret.bmp", 2, 13},       {"secret-big.bin", 2, 40001},  {"both.bin", 3, 99999},
-    {"both-small.bin", 3, 5},    {"tail7.bin", 2, 7},
+    {"plain.bin", 0, 5000},
+    {"empty.bin", 0, 0},
+    {"sound.wav", 1, 123457},
+    {"secret.bmp", 2, 13},
+    {"secret-big.bin", 2, 40001},
+    {"both.bin", 3, 99999},
+    {"both-small.bin", 3, 5},
+    {"tail7.bin", 2, 7},
 };
 
 std::string contentOf(const Member& m)

@@ -72,7 +72,8 @@ std::string randomBytes(size_t size, unsigned seed)
 TEST(EncipherOutput, FipsTestVector)
 {
     // Key 133457799BBCDFF1, plain 0123456789ABCDEF, cipher 85E813540F0AB405.
-    EXPECT_EQ(toHex(enciphered(fromHex("0123456789abcdef"), fromHex("133457799bbcdff1"))), "85e813540f0ab405");
+    EXPECT_EQ(
+        toHex(enciphered(fromHex("0123456789abcdef"), fromHex("133457799bbcdff1"))), "85e813540f0ab405");
 }
 
 TEST(EncipherOutput, ThirteenBytesAreOneBlockAndAPlainTail)
@@ -161,7 +162,7 @@ TEST(DesFilter, AgreesWithOpenSsl)
         ASSERT_EQ(run("openssl enc -des-ecb -nopad -K " + toHex(c.key)
                           + " -provider legacy -provider default -in plain.bin",
                       &theirs),
-                  0)
+            0)
             << c.what;
         EXPECT_EQ(ours, theirs) << c.what;
         testsupport::writeText("cipher.bin", ours);
@@ -169,7 +170,7 @@ TEST(DesFilter, AgreesWithOpenSsl)
         ASSERT_EQ(run("openssl enc -d -des-ecb -nopad -K " + toHex(c.key)
                           + " -provider legacy -provider default -in cipher.bin",
                       &theirs),
-                  0)
+            0)
             << c.what;
         EXPECT_EQ(theirs, plain) << c.what;
     }

@@ -25,7 +25,10 @@ std::vector<uint8_t> le32(int32_t value)
     return {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
 }
 
-void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes)
+{
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
 
 std::string randomBytes(size_t size, unsigned seed)
 {
@@ -119,9 +122,15 @@ TEST(ResourceArchive, WrittenMembersReadBackInEveryMode)
         size_t size;
     };
     Case cases[] = {
-        {"plain", 0, nullptr, 5000},      {"empty", 0, nullptr, 0},       {"packed", 1, nullptr, 70000},
-        {"packed-empty", 1, nullptr, 0},  {"secret", 0, "sesame", 4099},  {"secret-7", 0, "sesame", 7},
-        {"secret-13", 0, "sesame", 13},   {"both", 1, "open it", 100000}, {"both-tiny", 1, "k", 3},
+        {"plain", 0, nullptr, 5000},
+        {"empty", 0, nullptr, 0},
+        {"packed", 1, nullptr, 70000},
+        {"packed-empty", 1, nullptr, 0},
+        {"secret", 0, "sesame", 4099},
+        {"secret-7", 0, "sesame", 7},
+        {"secret-13", 0, "sesame", 13},
+        {"both", 1, "open it", 100000},
+        {"both-tiny", 1, "k", 3},
         {"long-key", 0, "0123456789", 64},
     };
     {
@@ -157,13 +166,12 @@ TEST(ResourceArchive, StoredSizesAndFlagsFollowTheLayers)
     }
     std::vector<uint8_t> bytes = readFile("flags.arc");
     // "enc": 13 bytes stored as they came, flag 2.
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 11, bytes.begin() + 23),
-              [] {
-                  std::vector<uint8_t> v = le32(13);
-                  append(v, le32(13));
-                  append(v, le32(2));
-                  return v;
-              }());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 11, bytes.begin() + 23), [] {
+        std::vector<uint8_t> v = le32(13);
+        append(v, le32(13));
+        append(v, le32(2));
+        return v;
+    }());
     // The last 5 of its 13 bytes are the plain tail.
     EXPECT_EQ(std::string(bytes.begin() + 23 + 8, bytes.begin() + 23 + 13), "zzzzz");
     // "zip": flag 1, stored size = the rest of the file, far below 1004.
@@ -368,8 +376,10 @@ TEST(ResourceArchive, SourceEndingEarlyRollsTheMemberBack)
         bool ownStream;
     };
     Case cases[] = {
-        {"plain file", 0, nullptr, false},  {"packed file", 1, "key", false},
-        {"plain stream", 0, nullptr, true}, {"packed stream", 1, "key", true},
+        {"plain file", 0, nullptr, false},
+        {"packed file", 1, "key", false},
+        {"plain stream", 0, nullptr, true},
+        {"packed stream", 1, "key", true},
     };
     std::string data = randomBytes(5000, 4);
     for (const Case& c : cases) {

@@ -25,11 +25,13 @@ std::string fromHex(const std::string& hex)
 }
 
 // Made by Python: zlib.compress(sentence[:113] * 4), 104 bytes.
-const char* const sentence = "A resource archive holds named members one after the other: sounds, textures, fonts "
-                             "and songs for the tracker, ea";
-const char* const compressedHex
-    = "789ced8dc10dc3300c0357e1009ea0bf8ca2da4c5db496004929327e0474853efb214010c7dbe00c3bbc13e27d3e3fc4b4f708a8"
-      "2c0e2cae3b3d605afb9e74e424acc26f284e473424cf3ceaa66137cd80e8a84d1f51fd0ba44b7fd11b28db5ff86be105fde5a4ad";
+const char* const sentence
+    = "A resource archive holds named members one after the other: sounds, textures, fonts "
+      "and songs for the tracker, ea";
+const char* const compressedHex = "789ced8dc10dc3300c0357e1009ea0bf8ca2da4c5db496004929"
+                                  "327e0474853efb214010c7dbe00c3bbc13e27d3e3fc4b4f708a8"
+                                  "2c0e2cae3b3d605afb9e74e424acc26f284e473424cf3ceaa661"
+                                  "37cd80e8a84d1f51fd0ba44b7fd11b28db5ff86be105fde5a4ad";
 
 std::string repeatedSentence()
 {
@@ -128,10 +130,11 @@ TEST(DeflateOutput, PythonReadsWhatWeCompress)
     testsupport::writeText("plain.bin", plain);
     testsupport::writeText("packed.z", deflated(plain, 777));
     std::string out;
-    ASSERT_EQ(run("python3 -c \"import zlib,sys; a=open('packed.z','rb').read(); b=open('plain.bin','rb').read();"
-                  " sys.stdout.write('same' if zlib.decompress(a)==b else 'differ')\"",
-                  &out),
-              0);
+    ASSERT_EQ(
+        run("python3 -c \"import zlib,sys; a=open('packed.z','rb').read(); b=open('plain.bin','rb').read();"
+            " sys.stdout.write('same' if zlib.decompress(a)==b else 'differ')\"",
+            &out),
+        0);
     EXPECT_EQ(out, "same");
 }
 

@@ -56,18 +56,20 @@ void readArchiveDirectory(std::istream& file, ObjectHashSet& directory)
         MemberHeader header;
         int64_t dataStart;
         if (!readHeader(file, position, end, header, dataStart)) {
-            ReportWarning(position, "Archive directory ends at a damaged member header", 1);
+            std::string where
+                = "Archive directory ends at a damaged member header at byte " + std::to_string(position);
+            ReportWarning(0, where.c_str(), 1);
             return;
         }
         directory.put(new ArchiveEntry(String(header.name.c_str()), header.dataOffset, header.unpackedSize,
-                                       header.storedSize, header.flags));
+            header.storedSize, header.flags));
         position = dataStart + header.storedSize;
         file.seekg(position);
     }
 }
 
-std::istream* buildMemberChain(std::istream* file, const ArchiveEntry& entry, const char* key,
-                               std::vector<std::istream*>& layers)
+std::istream* buildMemberChain(
+    std::istream* file, const ArchiveEntry& entry, const char* key, std::vector<std::istream*>& layers)
 {
     file->seekg(entry.dataOffset);
     std::istream* outermost = new SliceInput(file, entry.storedSize);

@@ -14,5 +14,5 @@ void readArchiveDirectory(std::istream& file, ObjectHashSet& directory);
 // Builds the chain that reads `entry` from `file`: a window of its stored bytes, then a decipher
 // with `key` and an inflater as its flags ask. Appends every new layer to `layers`, innermost
 // first, and answers the outermost one.
-std::istream* buildMemberChain(std::istream* file, const ArchiveEntry& entry, const char* key,
-                               std::vector<std::istream*>& layers);
+std::istream* buildMemberChain(
+    std::istream* file, const ArchiveEntry& entry, const char* key, std::vector<std::istream*>& layers);

@@ -16,7 +16,7 @@ constexpr int32_t memberEnciphered = 2;
 class ArchiveEntry : public StringKey {
 public:
     explicit ArchiveEntry(const String& name, int32_t dataOffset = 0, int32_t unpackedSize = 0,
-                          int32_t storedSize = 0, int32_t flags = 0);
+        int32_t storedSize = 0, int32_t flags = 0);
 
     int32_t dataOffset;
     int32_t unpackedSize;

@@ -7,8 +7,8 @@ bool readInt32(std::istream& in, int32_t& value)
     in.read(reinterpret_cast<char*>(bytes), 4);
     if (in.gcount() != 4)
         return false;
-    value = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
-                                 | uint32_t(bytes[3]) << 24);
+    value = static_cast<int32_t>(
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
     return true;
 }
 
@@ -16,6 +16,6 @@ void writeInt32(std::ostream& out, int32_t value)
 {
     uint32_t bits = static_cast<uint32_t>(value);
     char bytes[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-                     static_cast<char>(bits >> 24)};
+        static_cast<char>(bits >> 24)};
     out.write(bytes, 4);
 }

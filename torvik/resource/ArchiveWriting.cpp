@@ -151,7 +151,7 @@ void ResourceArchive::dropMember(ArchiveEntry* entry, std::streamoff start, bool
             return;
     }
     ArchiveEntry padding(String(""), static_cast<int32_t>(start + memberHeaderFixed), 0,
-                         static_cast<int32_t>(reached - start - memberHeaderFixed), 0);
+        static_cast<int32_t>(reached - start - memberHeaderFixed), 0);
     padding.unpackedSize = padding.storedSize;
     writeHeader(padding, "", start);
     out_->seekp(reached);

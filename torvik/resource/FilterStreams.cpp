@@ -63,11 +63,16 @@ DeflateOutput::DeflateOutput(std::ostream* sink) : OutputFilterStream(newDeflate
 
 DecipherInput::DecipherInput(std::istream* source, const char* key)
     : InputFilterStream(newDecipherBuffer(source, key))
-{
-}
+{ }
 
-EncipherOutput::EncipherOutput(std::ostream* sink, const char* key) : OutputFilterStream(newEncipherBuffer(sink, key)) { }
+EncipherOutput::EncipherOutput(std::ostream* sink, const char* key)
+    : OutputFilterStream(newEncipherBuffer(sink, key))
+{ }
 
-MemoryInput::MemoryInput(const char* data, int size) : InputFilterStream(std::make_unique<MemoryBuffer>(data, size)) { }
+MemoryInput::MemoryInput(const char* data, int size)
+    : InputFilterStream(std::make_unique<MemoryBuffer>(data, size))
+{ }
 
-MemoryOutput::MemoryOutput(char* data, int size) : OutputFilterStream(std::make_unique<MemoryBuffer>(data, size)) { }
+MemoryOutput::MemoryOutput(char* data, int size)
+    : OutputFilterStream(std::make_unique<MemoryBuffer>(data, size))
+{ }

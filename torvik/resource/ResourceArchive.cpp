@@ -30,7 +30,10 @@ bool isReadableFile(const char* path)
 }  // namespace
 
 ResourceArchive::ResourceArchive(Mode mode, const char* name, std::ostream* out, bool namedFile)
-    : out_(out), name_(name), directory_(mode != Mode::looseFiles), looseFiles_(mode == Mode::looseFiles),
+    : out_(out),
+      name_(name),
+      directory_(mode != Mode::looseFiles),
+      looseFiles_(mode == Mode::looseFiles),
       namedFile_(namedFile)
 {
     if (mode == Mode::writing && out_ && out_->fail()) {
@@ -47,9 +50,9 @@ ResourceArchive::ResourceArchive(Mode mode, const char* name, std::ostream* out,
     }
     readArchiveDirectory(file, directory_);
     ReportInfo((std::string("Resource archive ") + name_.c_str() + ": " + std::to_string(directory_.count())
-                + " members")
+                   + " members")
                    .c_str(),
-               2);
+        2);
 }
 
 ResourceArchive::~ResourceArchive()
@@ -165,14 +168,16 @@ int ResourceArchive::getStatus() { return status_; }
 
 ResourceStream* newResourceStream()
 {
-    auto* stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::looseFiles, defaultName, nullptr, false);
+    auto* stream
+        = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::looseFiles, defaultName, nullptr, false);
     registerInterface(stream);
     return stream;
 }
 
 ResourceStream* newResourceStream(std::ofstream* out)
 {
-    auto* stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::writing, defaultName, out, false);
+    auto* stream
+        = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::writing, defaultName, out, false);
     registerInterface(stream);
     return stream;
 }
@@ -182,7 +187,8 @@ ResourceStream* newResourceStream(const char* fileName, int create)
     fileName = orEmpty(fileName);
     ResourceArchive* stream;
     if (create) {
-        auto* out = new std::ofstream(fileName, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
+        auto* out
+            = new std::ofstream(fileName, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
         stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::writing, fileName, out, true);
         if (!stream)
             delete out;

@@ -45,7 +45,8 @@ ZlibBuffer::ZlibBuffer(bool deflating, std::istream* source, std::ostream* sink)
     result_ = deflating_ ? deflateInit(&stream_, Z_DEFAULT_COMPRESSION) : inflateInit(&stream_);
     ready_ = result_ == Z_OK;
     if (!ready_)
-        ReportError(result_, deflating_ ? "Cannot start zlib compression" : "Cannot start zlib decompression");
+        ReportError(
+            result_, deflating_ ? "Cannot start zlib compression" : "Cannot start zlib decompression");
 }
 
 ZlibBuffer::~ZlibBuffer()
@@ -154,4 +155,7 @@ std::unique_ptr<FilterBuffer> newInflateBuffer(std::istream* source)
     return std::make_unique<ZlibBuffer>(false, source, nullptr);
 }
 
-std::unique_ptr<FilterBuffer> newDeflateBuffer(std::ostream* sink) { return std::make_unique<ZlibBuffer>(true, nullptr, sink); }
+std::unique_ptr<FilterBuffer> newDeflateBuffer(std::ostream* sink)
+{
+    return std::make_unique<ZlibBuffer>(true, nullptr, sink);
+}
