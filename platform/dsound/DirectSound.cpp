@@ -145,6 +145,9 @@ HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context)
         return injected;
     if (!callback)
         return DSERR_INVALIDPARAM;
+    // A machine without an audio device has no driver to list.
+    if (!platform::dsound::Mixer::acquire())
+        return DS_OK;
     callback(nullptr, "Primary Sound Driver", "", context);
     return DS_OK;
 }

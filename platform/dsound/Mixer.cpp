@@ -68,9 +68,12 @@ bool Mixer::reformat(const AudioFormat& format)
         return true;
     if (!output->reformat(format))
         return false;
+    // The output's own lock is taken before the mixer's, never inside it.
+    AudioFormat accepted = output->format();
+    size_t period = output->periodFrames();
     std::lock_guard<std::mutex> stateGuard(lock);
-    outputFormat = output->format();
-    periodFrames = output->periodFrames();
+    outputFormat = accepted;
+    periodFrames = period;
     return true;
 }
 

@@ -243,7 +243,7 @@ TEST_F(SoundStreamTest, InputStreamsAndWaveMembers)
     SoundBuffer* stream = streamWaveFile(&archive, "tune.wav", 1);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(archive.opened, 1);
-    stream->play(0);
+    start(stream);
     for (int k = 0; k < 6 && stream->isPlaying(); ++k) {
         audio::render(100);
         platform::testing::advance(100);
