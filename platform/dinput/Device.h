@@ -1,0 +1,79 @@
+// One DirectInput device object: the keyboard, the mouse or one joystick, with its data format,
+// cooperative level, acquired state, event buffer and (for the mouse) the motion gathered since
+// its last state read. The machine's input reaches it through the input state (InputState.h).
+#pragma once
+
+#include "backend/Input.h"
+#include "platform/dinput.h"
+
+#include <deque>
+
+namespace platform::dinput {
+
+enum class DeviceKind { keyboard, mouse, joystick };
+
+class Device final : public IDirectInputDevice2A {
+public:
+    // A joystick device has opened the machine's joystick `info.id` already.
+    Device(DeviceKind kind, const GUID& instance, const input::JoystickInfo& info = {});
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT GetCapabilities(DIDEVCAPS* caps) override;
+    HRESULT GetProperty(REFGUID property, DIPROPHEADER* header) override;
+    HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override;
+    HRESULT Acquire() override;
+    HRESULT Unacquire() override;
+    HRESULT GetDeviceState(DWORD size, LPVOID data) override;
+    HRESULT GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) override;
+    HRESULT SetDataFormat(const DIDATAFORMAT* format) override;
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
+    HRESULT GetDeviceInfo(DIDEVICEINSTANCEA* instance) override;
+    HRESULT Poll() override;
+    HRESULT SendDeviceData(DWORD recordSize, const DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) override;
+
+    // ---- From the input state ----
+    DeviceKind kind() const { return kind_; }
+    int joystickId() const { return info_.id; }
+    bool acquired() const { return acquired_; }
+    bool exclusive() const { return (cooperation_ & DISCL_EXCLUSIVE) != 0; }
+    // A key, button, axis or hat changed: one event at `offset` of the data format.
+    void queueEvent(DWORD offset, DWORD data);
+    void mouseMoved(int dx, int dy, int dz);
+    // The window left the foreground: a foreground device is taken away.
+    void windowDeactivated(HWND window);
+    // The joystick went away: the device is taken away.
+    void detached();
+
+private:
+    ~Device() override;
+    // The checks every read makes first: DIERR_INPUTLOST once after the device was taken away.
+    HRESULT readable();
+    void fillKeyboard(BYTE* keys) const;
+    void fillMouse(DIMOUSESTATE* state);
+    void fillJoystick(DIJOYSTATE2* state) const;
+    LONG scaled(LONG axis) const;
+
+    ULONG references_ = 1;
+    DeviceKind kind_;
+    GUID instance_;
+    input::JoystickInfo info_;
+    const DIDATAFORMAT* format_ = nullptr;
+    DWORD cooperation_ = 0;
+    HWND window_ = nullptr;
+    bool acquired_ = false;
+    bool lost_ = false;
+    DWORD axisMode_ = DIPROPAXISMODE_ABS;
+    LONG rangeMin_ = 0;
+    LONG rangeMax_ = 65535;
+    DWORD bufferSize_ = 0;
+    std::deque<DIDEVICEOBJECTDATA> buffer_;
+    bool overflowed_ = false;
+    // Mouse motion since the last state read (relative) and the sum since creation (absolute).
+    LONG pending_[3] = {};
+    LONG total_[3] = {};
+};
+
+}  // namespace platform::dinput

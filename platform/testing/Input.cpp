@@ -1,0 +1,47 @@
+// The virtual machine's input devices for tests (see testing/Input.h).
+#include "platform/testing/Input.h"
+
+#include "backend/Input.h"
+#include "platform/testing.h"
+
+namespace platform::testing::input {
+
+namespace machine = platform::input;
+
+void pressKey(int scanCode) { machine::keyChanged(scanCode, true); }
+void releaseKey(int scanCode) { machine::keyChanged(scanCode, false); }
+void moveMouse(int dx, int dy) { machine::mouseMoved(dx, dy); }
+void turnWheel(int notches) { machine::wheelMoved(notches * 120); }
+void setMouseButton(int button, bool down) { machine::mouseButtonChanged(button, down); }
+bool mouseCaptured() { return machine::virtualinput::mouseCaptured(); }
+
+int attachJoystick(const JoystickSpec& spec)
+{
+    machine::JoystickInfo info;
+    info.name = spec.name;
+    info.subtype = spec.subtype;
+    info.axes = spec.axes;
+    info.buttons = spec.buttons;
+    info.hats = spec.hats;
+    info.product = GUID_Joystick;
+    return machine::virtualinput::attach(info, spec.opens);
+}
+
+void detachJoystick(int id) { machine::virtualinput::detach(id); }
+void setJoystickAxis(int id, int axis, LONG value) { machine::virtualinput::setAxis(id, axis, value); }
+void setJoystickButton(int id, int button, bool down) { machine::virtualinput::setButton(id, button, down); }
+void setJoystickHat(int id, int hat, DWORD value) { machine::virtualinput::setHat(id, hat, value); }
+
+void setForeground(HWND window, bool active)
+{
+    machine::windowActivated(window, active);
+    setFocus(window, active);
+}
+
+void reset()
+{
+    machine::virtualinput::reset();
+    machine::resetMachineInput();
+}
+
+}  // namespace platform::testing::input
