@@ -338,6 +338,9 @@ TEST(ResourceArchive, MissingArchive)
     EXPECT_EQ(archive->open("a"), nullptr);
     EXPECT_EQ(archive->getSize("a"), -1);
     EXPECT_NE(testsupport::readText("torvik.log").find("Error"), std::string::npos);
+    std::filesystem::create_directory("folder.arc");
+    Archive folder("folder.arc", 0);
+    EXPECT_EQ(folder->getStatus(), -1);
 }
 
 TEST(ResourceArchive, ArchiveThatCannotBeCreated)
