@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gfx2d/LineClip.h"
@@ -107,13 +110,20 @@ template <class F> void paint(SdlSurface& s, F value)
 
 uint16_t noise(int x, int y) { return uint16_t((x * 7919 + y * 104729 + (x * y) * 31) & 0xFFFF) | 0x0820; }
 
+// The last ratio measured for each benchmark and peer, for the summary after the run.
+std::map<std::string, double>& ratios()
+{
+    static std::map<std::string, double> measured;
+    return measured;
+}
+
 // Runs `ours` and each peer once per iteration; the counters give ours/<peer> as a rate ratio.
 struct Peer {
     const char* name;
     std::function<void()> work;
 };
-void sideBySide(benchmark::State& state, const std::function<void()>& mine, const std::vector<Peer>& peers,
-    double itemsPerRun)
+void sideBySide(benchmark::State& state, const char* name, const std::function<void()>& mine,
+    const std::vector<Peer>& peers, double itemsPerRun)
 {
     double ourSeconds = 0;
     std::vector<double> peerSeconds(peers.size());
@@ -125,9 +135,55 @@ void sideBySide(benchmark::State& state, const std::function<void()>& mine, cons
         state.SetIterationTime(t);
     }
     state.SetItemsProcessed(int64_t(itemsPerRun * double(state.iterations())));
-    for (size_t i = 0; i < peers.size(); ++i)
-        state.counters[std::string("ours/") + peers[i].name] = benchmark::Counter(peerSeconds[i] / ourSeconds);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        double ratio = peerSeconds[i] / ourSeconds;
+        state.counters[std::string("ours/") + peers[i].name] = benchmark::Counter(ratio);
+        ratios()[std::string(name) + " " + peers[i].name] = ratio;
+    }
 }
+
+// The targets, each against a peer or against the better of two peers.
+struct Target {
+    const char* what;
+    const char* benchmark;
+    std::vector<const char*> peers;
+    double atLeast;
+};
+
+void printSummary()
+{
+    const Target targets[] = {
+        {"fillRect, whole surface", "Fill", {"memset"}, 0.9},
+        {"clear, whole surface", "Clear", {"memset"}, 0.9},
+        {"opaque blit, whole surface", "BlitFull", {"memcpy"}, 0.9},
+        {"opaque 64x64 sprites", "BlitSprites", {"SDL_BlitSurface"}, 2.0},
+        {"keyed sprites, solid area", "KeyedSolid", {"SDL_RLE", "SDL_noRLE"}, 1.0},
+        {"keyed sprites, scattered", "KeyedScattered", {"SDL_RLE", "SDL_noRLE"}, 1.0},
+        {"stretchBlit 320x240 -> 640x480", "StretchBlit", {"SDL_BlitScaled"}, 1.2},
+    };
+    std::printf("\n%-34s %-28s %8s %8s\n", "ours / peer (rates)", "peer", "ratio", "target");
+    for (const Target& t : targets) {
+        // Against several peers the target is the best of them: the smallest ratio.
+        double worst = 0;
+        std::string against;
+        bool found = false;
+        for (const char* peer : t.peers) {
+            auto it = ratios().find(std::string(t.benchmark) + " " + peer);
+            if (it == ratios().end())
+                continue;
+            if (!found || it->second < worst) {
+                worst = it->second;
+                against = peer;
+            }
+            found = true;
+        }
+        if (!found)
+            continue;
+        std::printf("%-34s %-28s %8.2f %7.1fx %s\n", t.what, against.c_str(), worst, t.atLeast,
+            worst >= t.atLeast ? "met" : "MISSED");
+    }
+}
+
 
 // ---- Fills ----------------------------------------------------------------------------------
 
@@ -139,7 +195,7 @@ void Fill(benchmark::State& state)
     uint16_t colour = 0x1234;
     b->lock(1, 1);
     sideBySide(
-        state, [&] { b->fillRect(0, 0, W - 1, H - 1, colour); },
+        state, "Fill", [&] { b->fillRect(0, 0, W - 1, H - 1, colour); },
         {{"memset", [&] { std::memset(bytes.data(), 0x12, bytes.size()); benchmark::DoNotOptimize(bytes.data()); }},
             {"SDL_FillRect", [&] { SDL_FillRect(peer.s, nullptr, colour); }}},
         double(W) * H);
@@ -152,7 +208,7 @@ void Clear(benchmark::State& state)
     SdlSurface peer(W, H);
     std::vector<uint8_t> bytes(size_t(W) * H * 2);
     sideBySide(
-        state, [&] { b->clear(0x1234); },
+        state, "Clear", [&] { b->clear(0x1234); },
         {{"memset", [&] { std::memset(bytes.data(), 0x12, bytes.size()); benchmark::DoNotOptimize(bytes.data()); }},
             {"SDL_FillRect", [&] { SDL_FillRect(peer.s, nullptr, 0x1234); }}},
         double(W) * H);
@@ -168,7 +224,7 @@ void BlitFull(benchmark::State& state)
     paint(ps, noise);
     std::vector<uint8_t> a(size_t(W) * H * 2), c(size_t(W) * H * 2);
     sideBySide(
-        state, [&] { dst->blit(src.get(), 0, 0, 0, 0, -1, -1, 0); },
+        state, "BlitFull", [&] { dst->blit(src.get(), 0, 0, 0, 0, -1, -1, 0); },
         {{"memcpy", [&] { std::memcpy(c.data(), a.data(), a.size()); benchmark::DoNotOptimize(c.data()); }},
             {"SDL_BlitSurface", [&] { SDL_BlitSurface(ps.s, nullptr, pd.s, nullptr); }}},
         double(W) * H);
@@ -193,7 +249,7 @@ void BlitSprites(benchmark::State& state)
     paint(ps, noise);
     const auto at = spritePositions();
     sideBySide(
-        state,
+        state, "BlitSprites",
         [&] {
             for (const SDL_Point& p : at)
                 dst->blit(src.get(), p.x, p.y, 0, 0, -1, -1, 0);
@@ -254,7 +310,7 @@ void KeyedSprites(benchmark::State& state, bool solid)
         };
     };
     sideBySide(
-        state,
+        state, solid ? "KeyedSolid" : "KeyedScattered",
         [&] {
             for (size_t i = 0; i < at.size(); ++i)
                 dst->blit(mine[i % kSprites].get(), at[i].x, at[i].y, 0, 0, -1, -1, 1);
@@ -275,7 +331,7 @@ void StretchBlit(benchmark::State& state)
     paint(ps, noise);
     Rect whole{0, 0, W - 1, H - 1};
     sideBySide(
-        state, [&] { dst->stretchBlit(&whole, src.get(), nullptr, 0); },
+        state, "StretchBlit", [&] { dst->stretchBlit(&whole, src.get(), nullptr, 0); },
         {{"SDL_BlitScaled", [&] { SDL_BlitScaled(ps.s, nullptr, pd.s, nullptr); }}}, double(W) * H);
 }
 
@@ -389,4 +445,13 @@ BENCHMARK(Rotate)->Arg(90)->Arg(180)->Arg(45);
 BENCHMARK(Mirror);
 BENCHMARK(StretchFromHalving);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    return 0;
+}
