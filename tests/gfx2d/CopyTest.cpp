@@ -367,6 +367,14 @@ TEST_F(Copies, LostSurfacesOfACopy)
     EXPECT_EQ(dst->stretchFrom(src, nullptr), DDERR_SURFACELOST);
     EXPECT_EQ(src->getSurface()->IsLost(), DDERR_SURFACELOST);
     EXPECT_EQ(dst->getSurface()->IsLost(), DD_OK);
+
+    platform::testing::loseAllSurfaces();
+    EXPECT_EQ(dst->mirrorHorizontal(src), DDERR_SURFACELOST);
+    EXPECT_EQ(src->getSurface()->IsLost(), DDERR_SURFACELOST);
+    // Once the source is restored too, the copy goes through (in software here).
+    EXPECT_EQ(src->getSurface()->Restore(), DD_OK);
+    EXPECT_EQ(dst->mirrorHorizontal(src), 0);
+    EXPECT_EQ(pixel(dst, 0, 0), 0x4000 + 7);
 }
 
 // A layout other than the two fast ones converts through the generic format, in the software

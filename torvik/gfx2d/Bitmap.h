@@ -104,8 +104,10 @@ protected:
     // The copies between two drawables: whether keyMode asks for the source's colour key.
     static bool keyed(Drawable* src, int keyMode);
 
-    // Software forms of the copies that the hardware refuses.
+    // The software scale of source rectangle `s` over the whole surface.
     int softwareScale(Drawable* src, const Rect& s);
+    // Mirror (mode 0 left-right, 1 top-bottom) or rotation (mode 2) by the hardware, falling
+    // back to softwareMirror when the platform has no mirroring hardware.
     int mirrorOrRotate(Drawable* src, int mode, int degrees);
     int softwareMirror(Drawable* src, int mode, int degrees);
 
