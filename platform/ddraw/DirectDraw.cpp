@@ -9,6 +9,7 @@
 #include "backend/Backend.h"
 #include "host/Fault.h"
 #include "platform/host.h"
+#include "host/System.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,6 +102,8 @@ HRESULT DirectDraw::QueryInterface(REFIID riid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
+    if (host::interfaceHidden(riid))
+        return E_NOINTERFACE;
     if (riid == IID_IUnknown || riid == IID_IDirectDraw)
         *object = static_cast<IDirectDraw*>(this);
     else if (riid == IID_IDirectDraw2)

@@ -9,6 +9,7 @@
 #include "gdi/SurfaceDC.h"
 #include "host/Fault.h"
 #include "platform/host.h"
+#include "host/System.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,8 @@ HRESULT Surface::QueryInterface(REFIID riid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
+    if (host::interfaceHidden(riid))
+        return E_NOINTERFACE;
     if (riid == IID_IUnknown || riid == IID_IDirectDrawSurface4)
         *object = static_cast<IDirectDrawSurface4*>(this);
     else if (riid == IID_IDirectDrawSurface)

@@ -50,9 +50,9 @@ void OutputDebugStringA(LPCSTR text)
 
 BOOL GetVersionExA(OSVERSIONINFOA* info)
 {
-    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA))
-        return FALSE;
     const platform::host::VersionAnswer& answer = platform::host::versionAnswer();
+    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA) || answer.fails)
+        return FALSE;
     info->dwMajorVersion = answer.major;
     info->dwMinorVersion = answer.minor;
     info->dwBuildNumber = answer.build;

@@ -17,7 +17,16 @@ struct VersionAnswer {
     DWORD minor = 1;
     DWORD build = 2600;
     DWORD platformId = VER_PLATFORM_WIN32_NT;
+    bool fails = false;
 };
 VersionAnswer& versionAnswer();
+
+// Interfaces a test took away: QueryInterface of the stand-ins answers E_NOINTERFACE for them.
+bool interfaceHidden(const IID& iid);
+void hideInterface(const IID& iid);
+// Modules and exports a test took away from LoadLibraryA and GetProcAddress.
+void hideModule(const std::string& name);
+void hideExport(const std::string& module, const std::string& name);
+void restoreSystem();
 
 }  // namespace platform::host

@@ -1,0 +1,55 @@
+// The chunk writer of "dxenum.bin" (see ChunkWriter.h).
+#include "core/ChunkWriter.h"
+
+#include <cstring>
+
+namespace {
+
+void putU32(std::ostream& out, uint32_t value)
+{
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+        static_cast<char>(value >> 24)};
+    out.write(bytes, 4);
+}
+
+}  // namespace
+
+OpenChunk beginChunk(std::ostream& out, uint32_t tag, OpenChunk* parent)
+{
+    OpenChunk chunk{&out, out.tellp(), tag, 8, parent};
+    putU32(out, tag);
+    putU32(out, 8);
+    return chunk;
+}
+
+void writeBytes(OpenChunk& chunk, const void* bytes, size_t count)
+{
+    chunk.out->write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    chunk.size += static_cast<uint32_t>(count);
+}
+
+void writeU32(OpenChunk& chunk, uint32_t value)
+{
+    putU32(*chunk.out, value);
+    chunk.size += 4;
+}
+
+void writeCounted(OpenChunk& chunk, const char* text)
+{
+    size_t length = text ? std::strlen(text) : 0;
+    writeU32(chunk, static_cast<uint32_t>(length));
+    if (length)
+        writeBytes(chunk, text, length);
+}
+
+void closeChunk(OpenChunk& chunk)
+{
+    std::ostream& out = *chunk.out;
+    std::streamoff end = out.tellp();
+    out.seekp(chunk.start);
+    putU32(out, chunk.tag);
+    putU32(out, chunk.size);
+    out.seekp(end);
+    if (chunk.parent)
+        chunk.parent->size += chunk.size;
+}

@@ -1,0 +1,114 @@
+// Field-by-field serialisation of the records "dxenum.bin" stores (see DXRecords.h).
+#include "core/DXRecords.h"
+
+#include <cstring>
+
+namespace {
+
+class Record {
+public:
+    explicit Record(size_t size) { bytes_.reserve(size); }
+
+    void u16(uint32_t value)
+    {
+        bytes_.push_back(static_cast<uint8_t>(value));
+        bytes_.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    void u32(uint32_t value)
+    {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    }
+    void guid(const GUID& id)
+    {
+        u32(id.Data1);
+        u16(id.Data2);
+        u16(id.Data3);
+        bytes_.insert(bytes_.end(), id.Data4, id.Data4 + 8);
+    }
+    void text(const char* field, size_t size) { bytes_.insert(bytes_.end(), field, field + size); }
+    void colorKey(const DDCOLORKEY& key)
+    {
+        u32(key.dwColorSpaceLowValue);
+        u32(key.dwColorSpaceHighValue);
+    }
+    // A record whose fields are all 32-bit words, in declaration order.
+    template <class AllWords>
+    void words(const AllWords& record)
+    {
+        static_assert(sizeof(AllWords) % 4 == 0 && alignof(AllWords) == 4);
+        DWORD word;
+        for (size_t at = 0; at < sizeof(AllWords); at += 4) {
+            std::memcpy(&word, reinterpret_cast<const char*>(&record) + at, 4);
+            u32(word);
+        }
+    }
+    std::vector<uint8_t> take() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> recordOf(const DDCAPS& caps)
+{
+    static_assert(sizeof(DDCAPS) == 380);
+    Record record(380);
+    record.words(caps);
+    return record.take();
+}
+
+std::vector<uint8_t> recordOf(const DDSURFACEDESC2& desc)
+{
+    Record record(124);
+    record.u32(desc.dwSize);
+    record.u32(desc.dwFlags);
+    record.u32(desc.dwHeight);
+    record.u32(desc.dwWidth);
+    record.u32(static_cast<uint32_t>(desc.lPitch));
+    record.u32(desc.dwBackBufferCount);
+    record.u32(desc.dwMipMapCount);
+    record.u32(desc.dwAlphaBitDepth);
+    record.u32(desc.dwReserved);
+    record.u32(0);  // lpSurface: a pointer of the process that wrote the file means nothing in it
+    record.colorKey(desc.ddckCKDestOverlay);
+    record.colorKey(desc.ddckCKDestBlt);
+    record.colorKey(desc.ddckCKSrcOverlay);
+    record.colorKey(desc.ddckCKSrcBlt);
+    record.words(desc.ddpfPixelFormat);
+    record.words(desc.ddsCaps);
+    record.u32(desc.dwTextureStage);
+    return record.take();
+}
+
+std::vector<uint8_t> recordOf(const DSCAPS& caps)
+{
+    static_assert(sizeof(DSCAPS) == 96);
+    Record record(96);
+    record.words(caps);
+    return record.take();
+}
+
+std::vector<uint8_t> recordOf(const DIDEVICEINSTANCEA& instance)
+{
+    Record record(580);
+    record.u32(instance.dwSize);
+    record.guid(instance.guidInstance);
+    record.guid(instance.guidProduct);
+    record.u32(instance.dwDevType);
+    record.text(instance.tszInstanceName, sizeof instance.tszInstanceName);
+    record.text(instance.tszProductName, sizeof instance.tszProductName);
+    record.guid(instance.guidFFDriver);
+    record.u16(instance.wUsagePage);
+    record.u16(instance.wUsage);
+    return record.take();
+}
+
+std::vector<uint8_t> recordOf(const DIDEVCAPS& caps)
+{
+    static_assert(sizeof(DIDEVCAPS) == 44);
+    Record record(44);
+    record.words(caps);
+    return record.take();
+}
