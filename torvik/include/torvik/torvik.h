@@ -23,3 +23,4 @@
 #include "torvik/Filters.h"
 #include "torvik/ResourceStream.h"
 #include "torvik/Drawable.h"
+#include "torvik/DXProbe.h"
