@@ -163,7 +163,8 @@ TEST_F(BitmapState, WithoutSurface)
     EXPECT_EQ(b.mirrorHorizontal(other), TORVIK_NO_SURFACE);
     EXPECT_EQ(b.blitRaw(other, 0, 0, 0, 0, 8, 8, 0), TORVIK_NO_SURFACE);
     EXPECT_EQ(b.blit(other, 0, 0, 0, 0, -1, -1, 0), TORVIK_NO_SURFACE);
-    EXPECT_EQ(other->blit(&b, 0, 0, 0, 0, -1, -1, 0), TORVIK_NO_SURFACE);
+    // From a source without surface the platform refuses the copy itself.
+    EXPECT_EQ(other->blit(&b, 0, 0, 0, 0, -1, -1, 0), DDERR_INVALIDPARAMS);
     // No format yet: conversions answer 0 instead of failing.
     EXPECT_EQ(b.makeColor(255, 255, 255), 0);
     EXPECT_EQ(b.splitColor(0xFFFF), 0ul);

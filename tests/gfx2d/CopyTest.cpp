@@ -142,14 +142,20 @@ TEST_F(Copies, SourceRectangleOutsideTheSourceIsRefused)
     setDebugLevel(0);
 }
 
+// A locked source offers no surface: the platform refuses the copy, and the fast copy logs it.
 TEST_F(Copies, LockedOrMissingSourceCopiesNothing)
 {
+    setDebugLevel(1);
     Bitmap* src = source(4, 4);
     Bitmap* dst = paper(4, 4);
     ASSERT_EQ(src->lock(0, 0), 0);
-    EXPECT_EQ(dst->blit(src, 0, 0, 0, 0, -1, -1, 0), TORVIK_NO_SURFACE);
+    EXPECT_EQ(dst->blit(src, 0, 0, 0, 0, -1, -1, 0), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(logLines().back(), std::to_string(DDERR_INVALIDPARAMS) + " Warning: DDERR_INVALIDPARAMS");
+    Rect part{0, 0, 1, 1};
+    EXPECT_EQ(dst->stretchBlit(&part, src, nullptr, 0), DDERR_INVALIDPARAMS);
     EXPECT_EQ(dst->blit(nullptr, 0, 0, 0, 0, -1, -1, 0), TORVIK_NO_SURFACE);
     ASSERT_EQ(src->unlock(), 0);
+    setDebugLevel(0);
     ASSERT_EQ(dst->lock(0, 0), 0);
     Rect all{0, 0, 3, 3};
     EXPECT_EQ(dst->stretchBlitRaw(&all, src, nullptr, 0), TORVIK_LOCKED);

@@ -83,9 +83,10 @@ int Bitmap::blit(Drawable* src, int x, int y, int sl, int st, int sr, int sb, in
 
 int Bitmap::blitRaw(Drawable* src, int x, int y, int left, int top, int right, int bottom, int keyMode)
 {
-    IDirectDrawSurface4* source = src ? src->getSurface() : nullptr;
-    if (!surface || !source)
+    if (!surface || !src)
         return TORVIK_NO_SURFACE;
+    // A locked source has no surface to offer; the platform answers that call itself.
+    IDirectDrawSurface4* source = src->getSurface();
     RECT from{left, top, right, bottom};
     DWORD flags = DDBLTFAST_WAIT | (keyed(src, keyMode) ? DDBLTFAST_SRCCOLORKEY : 0);
     HRESULT result =
@@ -141,9 +142,9 @@ int Bitmap::stretchBlitRaw(const Rect* dst, Drawable* src, const Rect* srcRect, 
 {
     if (locked)
         return TORVIK_LOCKED;
-    IDirectDrawSurface4* source = src ? src->getSurface() : nullptr;
-    if (!surface || !source)
+    if (!surface || !src)
         return TORVIK_NO_SURFACE;
+    IDirectDrawSurface4* source = src->getSurface();
     RECT dstStorage, srcStorage;
     RECT* to = platformRect(dst, dstStorage);
     RECT* from = platformRect(srcRect, srcStorage);
