@@ -118,7 +118,7 @@ UINT MapVirtualKeyExA(UINT code, UINT mapType, HKL)
 
 int ToAsciiEx(UINT virtualKey, UINT scanCode, const BYTE* state, WORD* out, UINT, HKL)
 {
-    if (!state || !out || (scanCode & 0x8000))
+    if (!state || !out || (scanCode & 0x8000) || virtualKey == 0 || virtualKey > 0xFE)
         return 0;
     bool shift = state[VK_SHIFT] & 0x80;
     bool control = state[VK_CONTROL] & 0x80;
