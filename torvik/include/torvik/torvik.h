@@ -9,6 +9,7 @@
 #include "torvik/Tracked.h"
 #include "torvik/Diagnostics.h"
 // Each interface family adds its header here.
+#include "torvik/Input.h"
 #include "torvik/Screen.h"
 #include "torvik/Console.h"
 #include "torvik/FrameTime.h"
@@ -23,4 +24,5 @@
 #include "torvik/Filters.h"
 #include "torvik/ResourceStream.h"
 #include "torvik/Drawable.h"
+#include "torvik/Bitmaps.h"
 #include "torvik/DXProbe.h"
