@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "torvik/Drawable.h"
 #include "torvik/String.h"
 #include "torvik/Tracked.h"
 
@@ -18,6 +19,8 @@ void dumpForgottenInterface(Tracked* object, int number)
     writeForgottenBitmap(object, out);
 }
 
-// The image itself comes from the bitmap's writeImage (BMP format), which the drawables supply;
-// until they do, the file is left empty.
-void writeForgottenBitmap(Tracked*, std::ostream&) {}
+void writeForgottenBitmap(Tracked* object, std::ostream& out)
+{
+    if (auto* bitmap = dynamic_cast<Drawable*>(object))
+        bitmap->writeImage(out, 1);
+}
