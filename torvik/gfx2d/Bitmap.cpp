@@ -105,7 +105,10 @@ unsigned long Bitmap::splitColor(unsigned short pixel) { return pixelFormat ? pi
 
 void Bitmap::setPixelFormat(PixelFormat* format)
 {
-    if (ownsPixelFormat && format != pixelFormat)
+    // The screen runs the initialisation again on its own surface: it keeps owning its format.
+    if (format == pixelFormat)
+        return;
+    if (ownsPixelFormat)
         delete pixelFormat;
     ownsPixelFormat = false;
     pixelFormat = format;
