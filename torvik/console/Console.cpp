@@ -49,6 +49,7 @@ void ConsoleImpl::shutDown()
         textureCache = nullptr;
     }
     releaseDefaultResourceStream();
+    resetMouse();
     if (screen)
         screen->setFont(nullptr);
     reportForgottenInterfaces();
@@ -59,6 +60,7 @@ ConsoleImpl::~ConsoleImpl()
     ShowCursor(TRUE);
     delete frameTime;
     frameTime = nullptr;
+    destroyInput();
     delete soundDevice;
     soundDevice = nullptr;
     // The screen restores the display mode and releases every DirectDraw object.

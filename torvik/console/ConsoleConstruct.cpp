@@ -30,7 +30,9 @@ ConsoleImpl::ConsoleImpl(HINSTANCE instance, int showCommand, int width, int hei
     if (result != 0)
         return;
     createSoundDevice();
-    // The input system with keyboard, mouse and joysticks is made here, between sound and timer.
+    createInput(instance, fullScreen);
+    if (result != 0)
+        return;
     frameTime = new FrameTime(16);
     ReportInfo("Console Complete", 3);
 }

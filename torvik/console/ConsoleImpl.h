@@ -10,6 +10,7 @@
 #include <vector>
 
 class DisplayScreen;
+class InputSystem;
 
 class ConsoleImpl final : public Console {
 public:
@@ -51,9 +52,14 @@ private:
     bool createWindow(HINSTANCE instance, int showCommand, int width, int height, int fullScreen);
     void createScreen(int width, int height, int fullScreen, int screenFlags);
     void createSoundDevice();
+    // The input steps (InputSteps.cpp).
+    void createInput(HINSTANCE instance, int fullScreen);
+    void resetMouse();
+    void destroyInput();
 
     HWND window = nullptr;
     int result = 0;
+    InputSystem* input = nullptr;
     Mouse* mouse = nullptr;
     Keyboard* keyboard = nullptr;
     DisplayScreen* screen = nullptr;
