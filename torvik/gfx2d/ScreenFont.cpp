@@ -1,10 +1,19 @@
-// The screen's side of the bitmap fonts. The library has no Font implementation yet, so no
-// font can reach a screen: the default font cannot be made and there is nothing to hold or
-// release. The bitmap fonts replace these three with calls into their own class.
+// The screen's side of the bitmap fonts: its default font, and the held flag that keeps the
+// screen's current font from being released by anyone but the screen.
 #include "gfx2d/ScreenFont.h"
 
-Font* makeDefaultScreenFont() { return nullptr; }
+#include "gfx2d/BitmapFont.h"
 
-void setFontHeldByScreen(Font*, int) {}
+Font* makeDefaultScreenFont() { return newFont("Arial", 10, 0); }
 
-void releaseScreenFont(Font*) {}
+void setFontHeldByScreen(Font* font, int held)
+{
+    if (auto* bitmapFont = dynamic_cast<BitmapFont*>(font))
+        bitmapFont->setHeldByScreen(held);
+}
+
+void releaseScreenFont(Font* font)
+{
+    if (font)
+        font->release();
+}
