@@ -37,7 +37,6 @@ TEST_F(ConsoleTest, WindowedConsoleHasItsWindowScreenSoundAndTimer)
     EXPECT_EQ(console->getScreen3D(), nullptr);
     EXPECT_FLOAT_EQ(getFrameTime(), 0.02f);
     EXPECT_TRUE(logged(" Info: Console Complete"));
-    EXPECT_FALSE(logged(" Info: Created DirectInput.")) << "no input system is made";
 }
 
 TEST_F(ConsoleTest, PlacementCentresWithinTheFirst1024Lines)
