@@ -9,6 +9,7 @@
 #include "torvik/Tracked.h"
 #include "torvik/Diagnostics.h"
 // Each interface family adds its header here.
+#include "torvik/Font.h"
 #include "torvik/Input.h"
 #include "torvik/Screen.h"
 #include "torvik/Console.h"
