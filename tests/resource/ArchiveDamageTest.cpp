@@ -56,7 +56,10 @@ std::string readAll(ResourceStream* archive, const char* name)
 }
 
 struct Reader {
-    explicit Reader(const char* path) : archive(newResourceStream(path, 0)) { }
+    explicit Reader(const char* path)
+        : archive(newResourceStream(path, 0))
+    {
+    }
     ~Reader() { archive->release(); }
     ResourceStream* archive;
 };

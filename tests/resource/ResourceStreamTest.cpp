@@ -59,8 +59,14 @@ std::string readMember(ResourceStream* archive, const char* name, int piece = 40
 
 // Made and released around each use.
 struct Archive {
-    explicit Archive(ResourceStream* stream) : stream(stream) { }
-    Archive(const char* name, int create) : stream(newResourceStream(name, create)) { }
+    explicit Archive(ResourceStream* stream)
+        : stream(stream)
+    {
+    }
+    Archive(const char* name, int create)
+        : stream(newResourceStream(name, create))
+    {
+    }
     ~Archive() { stream->release(); }
     ResourceStream* operator->() const { return stream; }
     ResourceStream* stream;

@@ -27,7 +27,10 @@ public:
 // Owns one layer of a stream chain.
 class StreamHolder : public Object {
 public:
-    explicit StreamHolder(std::istream* stream) : stream_(stream) { }
+    explicit StreamHolder(std::istream* stream)
+        : stream_(stream)
+    {
+    }
     ~StreamHolder() override;
 
 private:
@@ -38,7 +41,10 @@ private:
 // the record destroys the whole chain.
 class OpenMember : public PointerKey {
 public:
-    explicit OpenMember(const std::istream* outermost) : PointerKey(outermost) { }
+    explicit OpenMember(const std::istream* outermost)
+        : PointerKey(outermost)
+    {
+    }
 
     // Takes one more layer over.
     void hold(std::istream* layer) { layers_.put(new StreamHolder(layer)); }

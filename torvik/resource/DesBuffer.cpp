@@ -42,7 +42,9 @@ private:
 };
 
 DesBuffer::DesBuffer(bool enciphering, std::istream* source, std::ostream* sink, const char* key)
-    : enciphering_(enciphering), source_(source), sink_(sink)
+    : enciphering_(enciphering)
+    , source_(source)
+    , sink_(sink)
 {
     for (int i = 0; key && i < desBlock && key[i]; ++i)
         key_[i] = static_cast<uint8_t>(key[i]);

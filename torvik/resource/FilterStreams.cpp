@@ -7,7 +7,8 @@
 #include "resource/ZlibBuffer.h"
 
 InputFilterStream::InputFilterStream(std::unique_ptr<FilterBuffer> buffer)
-    : std::istream(nullptr), buffer_(std::move(buffer))
+    : std::istream(nullptr)
+    , buffer_(std::move(buffer))
 {
     rdbuf(buffer_.get());
 }
@@ -23,7 +24,8 @@ int InputFilterStream::read(char* buffer, int size)
 }
 
 OutputFilterStream::OutputFilterStream(std::unique_ptr<FilterBuffer> buffer)
-    : std::ostream(nullptr), buffer_(std::move(buffer))
+    : std::ostream(nullptr)
+    , buffer_(std::move(buffer))
 {
     buffer_->setOwner(this);
     rdbuf(buffer_.get());
@@ -50,29 +52,40 @@ int OutputFilterStream::write(const char* data, int size)
 }
 
 SliceInput::SliceInput(std::istream* source, int length)
-    : InputFilterStream(std::make_unique<SliceBuffer>(source, length)), start_(-1)
+    : InputFilterStream(std::make_unique<SliceBuffer>(source, length))
+    , start_(-1)
 {
     // Asked of the buffer directly: tellg would fail a source that already stands at its end.
     if (source && source->rdbuf())
         start_ = source->rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
 }
 
-InflateInput::InflateInput(std::istream* source) : InputFilterStream(newInflateBuffer(source)) { }
+InflateInput::InflateInput(std::istream* source)
+    : InputFilterStream(newInflateBuffer(source))
+{
+}
 
-DeflateOutput::DeflateOutput(std::ostream* sink) : OutputFilterStream(newDeflateBuffer(sink)) { }
+DeflateOutput::DeflateOutput(std::ostream* sink)
+    : OutputFilterStream(newDeflateBuffer(sink))
+{
+}
 
 DecipherInput::DecipherInput(std::istream* source, const char* key)
     : InputFilterStream(newDecipherBuffer(source, key))
-{ }
+{
+}
 
 EncipherOutput::EncipherOutput(std::ostream* sink, const char* key)
     : OutputFilterStream(newEncipherBuffer(sink, key))
-{ }
+{
+}
 
 MemoryInput::MemoryInput(const char* data, int size)
     : InputFilterStream(std::make_unique<MemoryBuffer>(data, size))
-{ }
+{
+}
 
 MemoryOutput::MemoryOutput(char* data, int size)
     : OutputFilterStream(std::make_unique<MemoryBuffer>(data, size))
-{ }
+{
+}

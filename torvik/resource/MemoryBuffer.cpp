@@ -5,11 +5,17 @@
 #include <cstring>
 
 MemoryBuffer::MemoryBuffer(const char* data, int size)
-    : source_(data), size_(data ? std::max(size, 0) : 0) { }
+    : source_(data)
+    , size_(data ? std::max(size, 0) : 0)
+{
+}
 
 MemoryBuffer::MemoryBuffer(char* data, int size)
-    : source_(data), target_(data), size_(data ? std::max(size, 0) : 0)
-{ }
+    : source_(data)
+    , target_(data)
+    , size_(data ? std::max(size, 0) : 0)
+{
+}
 
 // Claims up to `size` bytes of the rest of the block; answers how many.
 int MemoryBuffer::take(int size)

@@ -30,11 +30,11 @@ bool isReadableFile(const char* path)
 }  // namespace
 
 ResourceArchive::ResourceArchive(Mode mode, const char* name, std::ostream* out, bool namedFile)
-    : out_(out),
-      name_(name),
-      directory_(mode != Mode::looseFiles),
-      looseFiles_(mode == Mode::looseFiles),
-      namedFile_(namedFile)
+    : out_(out)
+    , name_(name)
+    , directory_(mode != Mode::looseFiles)
+    , looseFiles_(mode == Mode::looseFiles)
+    , namedFile_(namedFile)
 {
     if (mode == Mode::writing && out_ && out_->fail()) {
         ReportError(-1, (std::string("Cannot create the resource archive ") + name_.c_str()).c_str());

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
-SliceBuffer::SliceBuffer(std::istream* source, int limit) : source_(source), limit_(std::max(limit, 0)) { }
+SliceBuffer::SliceBuffer(std::istream* source, int limit)
+    : source_(source)
+    , limit_(std::max(limit, 0))
+{
+}
 
 int SliceBuffer::readBlock(char* buffer, int size)
 {

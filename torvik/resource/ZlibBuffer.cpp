@@ -39,7 +39,9 @@ private:
 };
 
 ZlibBuffer::ZlibBuffer(bool deflating, std::istream* source, std::ostream* sink)
-    : deflating_(deflating), source_(source), sink_(sink)
+    : deflating_(deflating)
+    , source_(source)
+    , sink_(sink)
 {
     std::memset(&stream_, 0, sizeof stream_);
     result_ = deflating_ ? deflateInit(&stream_, Z_DEFAULT_COMPRESSION) : inflateInit(&stream_);
