@@ -1,11 +1,17 @@
-// torvik-demo: opens the kit's window, runs a message loop and quits.
-// Runs on the sdl backend when a display (or SDL_VIDEODRIVER) is there, else on the virtual
-// machine; everything it does is logged to torvik.log in the current directory.
+// torvik-demo: a program on the library as a user would write one. It opens a 640 x 480
+// console (windowed, or full screen with --fullscreen), draws an animated test scene each
+// frame, presents it and quits on Escape, after --frames N frames (300 by default) or after
+// --ms milliseconds. --screenshot FILE writes the last frame as a BMP file; --hold MS keeps the
+// last frame on the screen that long before quitting. Runs on the sdl backend when a display
+// (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
+#include "Scene.h"
+
 #include "torvik/torvik.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -19,9 +25,11 @@ LRESULT demoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0x1B)
             PostMessageA(window, WM_CLOSE, 0, 0);
         return 0;
+    case WM_ACTIVATEAPP:
+        FrameTime::ActivateApp(static_cast<int>(wParam));
+        return 0;
     case WM_DESTROY:
         quitRequested = true;
-        PostQuitMessage(0);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
@@ -29,64 +37,128 @@ LRESULT demoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 struct Options {
-    int milliseconds = 1000;
+    int frames = 300;
+    int milliseconds = 0;  // 0: no time limit
+    int holdMilliseconds = 0;
+    bool fullScreen = false;
+    std::string screenshot;
 };
 
-Options parse(int argc, char** argv)
+bool parse(int argc, char** argv, Options& options)
 {
-    Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ms") == 0 && i + 1 < argc)
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--ms" && hasValue)
             options.milliseconds = std::atoi(argv[++i]);
+        else if (arg == "--frames" && hasValue)
+            options.frames = std::atoi(argv[++i]);
+        else if (arg == "--hold" && hasValue)
+            options.holdMilliseconds = std::atoi(argv[++i]);
+        else if (arg == "--screenshot" && hasValue)
+            options.screenshot = argv[++i];
+        else if (arg == "--fullscreen")
+            options.fullScreen = true;
+        else
+            return false;
     }
-    return options;
+    return options.frames > 0;
+}
+
+void pumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool writeScreenshot(Screen* screen, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    return out && screen->writeImage(out, 1) == 0 && out.good();
+}
+
+Console* openConsole(const Options& options)
+{
+    void* proc = reinterpret_cast<void*>(&demoWindowProc);
+    Console* console = newConsole(nullptr, SW_SHOW, 640, 480, options.fullScreen ? 1 : 0, proc, 0);
+    if (console || !options.fullScreen)
+        return console;
+    // No 640 x 480 full-screen mode here: say so and go on in a window.
+    ReportWarning(getConsole() ? getConsole()->getResult() : 0, "Demo falls back to a window.", 1);
+    std::fprintf(stderr, "torvik-demo: full screen not available, using a window\n");
+    DestroyConsole(getConsole());
+    pumpMessages();
+    return newConsole(nullptr, SW_SHOW, 640, 480, 0, proc, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    Options options = parse(argc, argv);
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+            "usage: torvik-demo [--frames N] [--ms MS] [--fullscreen] [--screenshot FILE.bmp] [--hold MS]\n");
+        return 2;
+    }
     setDebugLevel(4);
+    setWindowTitle("Torvik demo");
     ReportInfo((std::string("Demo starting on the ") + platform::backendName() + " backend.").c_str(), 1);
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = WNDCLASSEXA_SIZE;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = demoWindowProc;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = "TorvikDemo";
-    RegisterClassExA(&windowClass);
-
-    RECT frame{0, 0, 639, 479};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    HWND window = CreateWindowExA(0, "TorvikDemo", "Torvik demo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-        frame.right - frame.left + 1, frame.bottom - frame.top + 1, nullptr, nullptr, nullptr, nullptr);
-    if (!window) {
-        ReportError(0, "Demo could not create its window.");
-        std::fprintf(stderr, "torvik-demo: no window\n");
+    Console* console = openConsole(options);
+    if (!console) {
+        int result = getConsole() ? getConsole()->getResult() : 0;
+        DestroyConsole(getConsole());
+        std::fprintf(stderr, "torvik-demo: no console (result %d; see torvik.log)\n", result);
         return 1;
     }
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    ReportInfo("Demo window open.", 1);
-
+    Screen* screen = console->getScreen();
+    int status = 0;
+    int frames = 0;
+    float frameSeconds = 0.0f;
     DWORD start = GetTickCount();
-    MSG msg;
-    int messages = 0;
-    while (!quitRequested && GetTickCount() - start < static_cast<DWORD>(options.milliseconds)) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            ++messages;
+    {
+        Scene scene(screen);
+        if (!scene.ready()) {
+            std::fprintf(stderr, "torvik-demo: the scene's bitmaps could not be made\n");
+            status = 1;
         }
+        while (status == 0 && !quitRequested && frames < options.frames) {
+            pumpMessages();
+            if (options.milliseconds > 0 && GetTickCount() - start >= static_cast<DWORD>(options.milliseconds))
+                break;
+            if (int result = scene.draw(frames)) {
+                std::fprintf(stderr, "torvik-demo: drawing failed with %d\n", result);
+                status = 1;
+                break;
+            }
+            ++frames;
+            // The back buffer holds this frame until present; a full screen flips it away.
+            bool last = frames == options.frames;
+            if (last && !options.screenshot.empty() && !writeScreenshot(screen, options.screenshot)) {
+                std::fprintf(stderr, "torvik-demo: cannot write %s\n", options.screenshot.c_str());
+                status = 1;
+            }
+            screen->present();
+            frameSeconds = getFrameTime();
+            Sleep(10);
+        }
+    }
+    for (DWORD held = GetTickCount(); status == 0 && !quitRequested &&
+         GetTickCount() - held < static_cast<DWORD>(options.holdMilliseconds);) {
+        pumpMessages();
         Sleep(10);
     }
-    if (IsWindow(window))
-        DestroyWindow(window);
-    std::string summary = "Demo done after " + std::to_string(GetTickCount() - start) + " ms and "
-        + std::to_string(messages) + " messages.";
+
+    DWORD elapsed = GetTickCount() - start;
+    DestroyConsole(console);
+    pumpMessages();
+    std::string summary = "Demo drew " + std::to_string(frames) + " frames in " + std::to_string(elapsed) +
+        " ms, frame time " + std::to_string(static_cast<int>(frameSeconds * 1000.0f + 0.5f)) + " ms.";
     ReportInfo(summary.c_str(), 1);
     std::printf("torvik-demo: %s (backend %s; see torvik.log)\n", summary.c_str(), platform::backendName());
-    return 0;
+    return status;
 }
