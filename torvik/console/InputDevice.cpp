@@ -3,6 +3,15 @@
 
 #include "platform/host.h"
 
+namespace {
+
+// DirectInput answers a device taken away with DIERR_INPUTLOST once, then with
+// DIERR_NOTACQUIRED: a read that came while the window was still inactive must not leave the
+// device unacquired for good, so both are re-acquired and retried.
+bool wasTakenAway(HRESULT result) { return result == DIERR_INPUTLOST || result == DIERR_NOTACQUIRED; }
+
+}  // namespace
+
 InputDevice::InputDevice(InputSystem* system) : system(system) {}
 
 InputDevice::~InputDevice()
@@ -18,7 +27,7 @@ HRESULT InputDevice::getState(void* buffer, DWORD size)
     if (!device)
         return lastResult = DIERR_NOTINITIALIZED;
     lastResult = device->GetDeviceState(size, buffer);
-    if (lastResult == DIERR_INPUTLOST) {
+    if (wasTakenAway(lastResult)) {
         acquire();
         lastResult = device->GetDeviceState(size, buffer);
     }
@@ -39,7 +48,7 @@ HRESULT InputDevice::getData(DIDEVICEOBJECTDATA* records, DWORD* count)
         return lastResult = DIERR_NOTINITIALIZED;
     DWORD wanted = *count;
     lastResult = device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, count, 0);
-    if (lastResult == DIERR_INPUTLOST) {
+    if (wasTakenAway(lastResult)) {
         acquire();
         *count = wanted;
         lastResult = device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, count, 0);

@@ -23,8 +23,9 @@ HRESULT JoystickDevice::update()
 {
     if (!device)
         return lastResult = DIERR_NOTINITIALIZED;
-    // A lost joystick answers the poll first; the state read re-acquires it.
-    if (device->Poll() == DIERR_INPUTLOST && SUCCEEDED(acquire()))
+    // A joystick taken away answers the poll first: re-acquired, it is polled once more.
+    HRESULT polled = device->Poll();
+    if ((polled == DIERR_INPUTLOST || polled == DIERR_NOTACQUIRED) && SUCCEEDED(acquire()))
         device->Poll();
     DIJOYSTATE2 fresh;
     HRESULT result = getState(&fresh, sizeof(fresh));

@@ -200,6 +200,14 @@ PLATFORM_API extern const GUID DIPROP_RANGE;       // DIPROPRANGE of the axes (j
 // ---- Key codes (PC scan codes) ---------------------------------------------------------------
 constexpr int DIK_ESCAPE = 0x01;
 constexpr int DIK_1 = 0x02;
+constexpr int DIK_2 = 0x03;
+constexpr int DIK_3 = 0x04;
+constexpr int DIK_4 = 0x05;
+constexpr int DIK_5 = 0x06;
+constexpr int DIK_6 = 0x07;
+constexpr int DIK_7 = 0x08;
+constexpr int DIK_8 = 0x09;
+constexpr int DIK_9 = 0x0A;
 constexpr int DIK_0 = 0x0B;
 constexpr int DIK_MINUS = 0x0C;
 constexpr int DIK_EQUALS = 0x0D;
