@@ -21,7 +21,7 @@ using coretest::logLines;
 namespace {
 
 // A tracked object as every factory makes them, counting its deletions.
-class Thing : public Tracked {
+class Thing final : public Tracked {
 public:
     static Thing* make(const char* typeName, int& deleted)
     {
@@ -40,7 +40,7 @@ public:
 
 private:
     Thing(const char* typeName, int& deleted) : typeName_(typeName), deleted_(deleted) {}
-    ~Thing() override { ++deleted_; }
+    ~Thing() { ++deleted_; }
 
     const char* typeName_;
     int& deleted_;

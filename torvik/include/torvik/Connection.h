@@ -31,7 +31,7 @@ public:
     virtual unsigned long getAddress() = 0;
 
 protected:
-    ~Connection() override = default;
+    virtual ~Connection() = default;
 
 public:
     // The socket that carries the data: the client's socket, or the server's accepted one.

@@ -29,7 +29,7 @@ public:
     virtual unsigned short getPort() = 0;
 
 protected:
-    ~DatagramPort() override = default;
+    virtual ~DatagramPort() = default;
 };
 
 // A port for `port` (0: the system chooses at the first bind) on the local IPv4 address

@@ -142,6 +142,9 @@ public:
     virtual unsigned short makeColor(unsigned long rgb) = 0;
     virtual unsigned short makeColor(int r, int g, int b) = 0;
     virtual unsigned long splitColor(unsigned short pixel) = 0;
+
+protected:
+    virtual ~Drawable() = default;
 };
 
 // The console screen's pixel for 8-bit red, green and blue; 0 when there is no console or it

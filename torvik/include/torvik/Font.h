@@ -45,7 +45,7 @@ public:
     virtual int fitText(const char* text, int maxWidth) = 0;
 
 protected:
-    ~Font() override = default;
+    virtual ~Font() = default;
 };
 
 // Renders the typeface `face` (its first 31 characters) at `points` points, bold (weight 700)

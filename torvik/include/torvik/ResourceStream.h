@@ -42,6 +42,9 @@ public:
     virtual int setKey(const char* key) = 0;
     // 0, or -1 when the archive could not be opened for reading or created for writing.
     virtual int getStatus() = 0;
+
+protected:
+    virtual ~ResourceStream() = default;
 };
 
 // Loose files: names are file paths.

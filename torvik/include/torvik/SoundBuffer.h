@@ -57,6 +57,9 @@ public:
     virtual int stop() = 0;
     // The result of the last platform call that counts (0: fine).
     virtual int getLastResult() = 0;
+
+protected:
+    virtual ~SoundBuffer() = default;
 };
 
 // A clip of `size` bytes of PCM (`rate` Hz, 8 or 16 `bits`, 1 or 2 `channels`) copied from

@@ -13,5 +13,7 @@ public:
     virtual const char* getTypeName() = 0;
 
 protected:
-    virtual ~Tracked() = default;
+    // Not virtual: each interface declares its virtual destructor after its last operation, so
+    // the operations keep their slot numbers (release 0, getTypeName 1, the interface's from 2).
+    ~Tracked() = default;
 };
