@@ -15,7 +15,8 @@ int bounce(int frame, int speed, int range)
 
 }  // namespace
 
-Scene::Scene(Screen* s) : screen(s)
+Scene::Scene(Screen* s)
+    : screen(s)
 {
     sprite = newBitmap(kSprite, kSprite, 0);
     rotated = newBitmap(kSprite, kSprite, 0);
@@ -85,7 +86,8 @@ int Scene::drawBackground(int frame)
     }
     for (int i = 0; i < 6; ++i) {
         int inset = 10 + i * 12 + bounce(frame, 1, 10);
-        screen->rectangle(inset, inset, w - 1 - inset, h - 60 - inset, screen->makeColor(255 - i * 30, 160, i * 40));
+        screen->rectangle(
+            inset, inset, w - 1 - inset, h - 60 - inset, screen->makeColor(255 - i * 30, 160, i * 40));
     }
     screen->hLine(h - 50, 0, w - 1, screen->makeColor(255, 255, 0));
     screen->vLine(bounce(frame, 4, w - 1), 0, h - 51, screen->makeColor(0, 255, 255));

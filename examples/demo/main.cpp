@@ -128,7 +128,8 @@ int main(int argc, char** argv)
         }
         while (status == 0 && !quitRequested && frames < options.frames) {
             pumpMessages();
-            if (options.milliseconds > 0 && GetTickCount() - start >= static_cast<DWORD>(options.milliseconds))
+            if (options.milliseconds > 0
+                && GetTickCount() - start >= static_cast<DWORD>(options.milliseconds))
                 break;
             if (int result = scene.draw(frames)) {
                 std::fprintf(stderr, "torvik-demo: drawing failed with %d\n", result);
@@ -147,8 +148,8 @@ int main(int argc, char** argv)
             Sleep(10);
         }
     }
-    for (DWORD held = GetTickCount(); status == 0 && !quitRequested &&
-         GetTickCount() - held < static_cast<DWORD>(options.holdMilliseconds);) {
+    for (DWORD held = GetTickCount(); status == 0 && !quitRequested
+         && GetTickCount() - held < static_cast<DWORD>(options.holdMilliseconds);) {
         pumpMessages();
         Sleep(10);
     }
@@ -156,8 +157,8 @@ int main(int argc, char** argv)
     DWORD elapsed = GetTickCount() - start;
     DestroyConsole(console);
     pumpMessages();
-    std::string summary = "Demo drew " + std::to_string(frames) + " frames in " + std::to_string(elapsed) +
-        " ms, frame time " + std::to_string(static_cast<int>(frameSeconds * 1000.0f + 0.5f)) + " ms.";
+    std::string summary = "Demo drew " + std::to_string(frames) + " frames in " + std::to_string(elapsed)
+        + " ms, frame time " + std::to_string(static_cast<int>(frameSeconds * 1000.0f + 0.5f)) + " ms.";
     ReportInfo(summary.c_str(), 1);
     std::printf("torvik-demo: %s (backend %s; see torvik.log)\n", summary.c_str(), platform::backendName());
     return status;

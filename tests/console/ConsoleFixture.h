@@ -58,7 +58,8 @@ protected:
         setDebugLevel(0);
     }
 
-    Console* open(int width = 640, int height = 480, int fullScreen = 0, int flags = 0, WNDPROC proc = acceptingProc)
+    Console* open(
+        int width = 640, int height = 480, int fullScreen = 0, int flags = 0, WNDPROC proc = acceptingProc)
     {
         return newConsole(nullptr, SW_SHOW, width, height, fullScreen, procAddress(proc), flags);
     }

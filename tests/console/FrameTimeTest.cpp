@@ -1,8 +1,8 @@
 // FrameTime on the manual clock: the first answer, steady frames, frames within one
 // millisecond, a change to slower and to faster frames, restarts, and the wrap of the tick
 // counter.
-#include "platform/testing.h"
 #include "torvik/FrameTime.h"
+#include "platform/testing.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

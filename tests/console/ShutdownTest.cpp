@@ -3,9 +3,10 @@
 // the rest of a process), nothing reported with it off, and release after DestroyConsole.
 #include "ConsoleFixture.h"
 
+#include "TestSupport.h"
+#include "torvik/Bitmaps.h"
 #include "torvik/Diagnostics.h"
 #include "torvik/ResourceStream.h"
-#include "torvik/Screen.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,12 +58,12 @@ TEST_F(ShutdownTest, TrackingOnReportsEachForgottenObjectAndTheTotal)
     EXPECT_EXIT(
         {
             enableDiagnostics();
-            // A screen made before the console is a forgotten bitmap of its own.
-            Screen* standalone = newWindowScreen(nullptr, 32, 16, 0);
             bool ok = open() != nullptr;
+            Drawable* bitmap = newBitmap(8, 4, 0);
             ResourceStream* kept = newResourceStream();
             ResourceStream* released = newResourceStream();
-            ok = ok && standalone && kept && released && released->release() == 0;
+            ok = ok && bitmap && kept && released && released->release() == 0;
+            ok = ok && bitmap->clear(bitmap->makeColor(255, 0, 0)) == 0;
             DestroyConsole(getConsole());
             auto lines = logLines();
             ok = ok && hasLine(lines, " Info: Running Diagnostics.");
@@ -70,9 +71,15 @@ TEST_F(ShutdownTest, TrackingOnReportsEachForgottenObjectAndTheTotal)
             ok = ok && hasLine(lines, "-1 Warning: Interface not released: ResourceStream");
             ok = ok && hasLine(lines, "0 Warning: Total 2 interfaces not released.");
             ok = ok && !hasLine(lines, " Info: Diagnostics complete.  All interfaces were released!");
-            // The bitmap's dump carries its number among all forgotten objects.
-            ok = ok && (std::filesystem::exists("DIAG0.bmp") || std::filesystem::exists("DIAG1.bmp"));
-            ok = ok && !(std::filesystem::exists("DIAG0.bmp") && std::filesystem::exists("DIAG1.bmp"));
+            // The bitmap's dump carries its number among all forgotten objects: 0 or 1.
+            bool first = std::filesystem::exists("DIAG0.bmp");
+            bool second = std::filesystem::exists("DIAG1.bmp");
+            ok = ok && first != second;
+            std::vector<uint8_t> dump = testsupport::readFile(first ? "DIAG0.bmp" : "DIAG1.bmp");
+            ok = ok && dump.size() == 54 + 8 * 4 * 3 && dump[0] == 'B' && dump[1] == 'M' && dump[18] == 8
+                && dump[22] == 4;
+            // Blue, green, red of the first pixel.
+            ok = ok && dump[54] == 0 && dump[55] == 0 && dump[56] == 255;
             // After DestroyConsole release answers 0 and deletes nothing.
             ok = ok && kept->release() == 0 && kept->getTypeName() != nullptr;
             finish(ok);

@@ -83,7 +83,8 @@ bool readPpm(const std::filesystem::path& path, Picture& picture)
     size_t bytes = static_cast<size_t>(picture.width) * picture.height * 3;
     if (b.size() < at + bytes)
         return false;
-    picture.rgb.assign(b.begin() + static_cast<ptrdiff_t>(at), b.begin() + static_cast<ptrdiff_t>(at + bytes));
+    picture.rgb.assign(
+        b.begin() + static_cast<ptrdiff_t>(at), b.begin() + static_cast<ptrdiff_t>(at + bytes));
     return true;
 }
 
@@ -122,7 +123,8 @@ TEST(DemoUnderXvfb, ScreenShowsTheDemosLastFrameWhereTheConsolePlacedIt)
     // The frame was presented right after the file was written.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const std::filesystem::path root = testsupport::scratchDir() / "root.ppm";
-    ASSERT_EQ(testsupport::run("import -display " + server.display() + " -window root -depth 8 ppm:" + root.string()),
+    ASSERT_EQ(testsupport::run(
+                  "import -display " + server.display() + " -window root -depth 8 ppm:" + root.string()),
         0);
 
     EXPECT_EQ(demo.wait(60000), 0) << testsupport::readText(output);

@@ -44,7 +44,8 @@ TEST_F(FullScreenTest, DeviceChoiceTakesTheThreeDDeviceWithMostVideoMemory)
     const Case cases[] = {
         {"no 3D anywhere: the default device", {driver(0, 64, false), driver(1, 32, false)}, 64, 0},
         {"3D beats more memory without", {driver(0, 64, false), driver(1, 8, true)}, 8, 0},
-        {"most memory among 3D devices", {driver(0, 4, true), driver(1, 8, true), driver(2, 32, true)}, 32, 0},
+        {"most memory among 3D devices", {driver(0, 4, true), driver(1, 8, true), driver(2, 32, true)}, 32,
+            0},
         {"the first of equals", {driver(0, 4, false), driver(1, 32, true, true), driver(2, 32, true)}, 32, 1},
         {"the primary itself", {driver(0, 48, true), driver(1, 16, true, true)}, 48, 0},
     };
@@ -130,7 +131,8 @@ TEST_F(FullScreenTest, PrimaryOutOfVideoMemoryIsRetriedInSystemMemory)
     vm::setDisplayDrivers({driver(0, 1, false)});
     Console* console = open(640, 480, 1);
     ASSERT_NE(console, nullptr);
-    EXPECT_TRUE(logged("0 Warning: Failed to create primary surface, attempting to create in system memory."));
+    EXPECT_TRUE(
+        logged("0 Warning: Failed to create primary surface, attempting to create in system memory."));
     EXPECT_LT(logIndex("0 Warning: Failed to create primary surface, attempting to create in system memory."),
         logIndex(" Info: Created Front Buffer."));
     DDSCAPS2 caps{};

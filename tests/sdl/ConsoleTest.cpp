@@ -1,9 +1,9 @@
 // The console on the real sdl backend, headless (SDL's offscreen video and disk audio): the
 // window SDL made for it, and the pixels of a presented frame read back from that window.
+#include "torvik/Console.h"
 #include "backend/sdl/SdlHost.h"
 #include "platform/host.h"
 #include "torvik/Bitmaps.h"
-#include "torvik/Console.h"
 #include "torvik/Report.h"
 
 #include <SDL.h>

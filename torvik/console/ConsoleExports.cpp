@@ -12,8 +12,8 @@ ConsoleImpl* console = nullptr;
 
 ConsoleImpl* currentConsole() { return console; }
 
-Console* newConsole(void* instance, int showCommand, int width, int height, int fullScreen, void* windowProc,
-    int flags)
+Console* newConsole(
+    void* instance, int showCommand, int width, int height, int fullScreen, void* windowProc, int flags)
 {
     if (!console) {
         // Set first: the screen's first surface fixes the display's pixel format only while a

@@ -16,8 +16,8 @@ class ConsoleImpl final : public Console {
 public:
     // Builds the console step by step (window, screen, sound, frame timer), stopping at the first
     // failure with getResult telling which; what was made stays owned.
-    ConsoleImpl(HINSTANCE instance, int showCommand, int width, int height, int fullScreen, WNDPROC windowProc,
-        int flags);
+    ConsoleImpl(HINSTANCE instance, int showCommand, int width, int height, int fullScreen,
+        WNDPROC windowProc, int flags);
     // Destroys the members in the fixed order and posts WM_CLOSE to the window.
     ~ConsoleImpl() override;
 

@@ -40,7 +40,8 @@ float FrameTime::update()
     average = static_cast<int>(static_cast<float>(sum) * inverseCount);
 
     if (lateness >= 0)
-        estimate = static_cast<int>((1.0f - weight) * static_cast<float>(lateness) + weight * static_cast<float>(average));
+        estimate = static_cast<int>(
+            (1.0f - weight) * static_cast<float>(lateness) + weight * static_cast<float>(average));
     else
         estimate = estimate / 2;
     return static_cast<float>(estimate) * 0.001f;

@@ -38,7 +38,8 @@ BOOL considerDevice(GUID* guid, LPSTR, LPSTR, LPVOID context)
     collectModes16(directDraw, modes);
     directDraw->Release();
 
-    if (known && !modes.empty() && (hardware.dwCaps & DDCAPS_3D) && hardware.dwVidMemTotal > choice.bestVideoMemory) {
+    if (known && !modes.empty() && (hardware.dwCaps & DDCAPS_3D)
+        && hardware.dwVidMemTotal > choice.bestVideoMemory) {
         choice.bestVideoMemory = hardware.dwVidMemTotal;
         // The primary driver comes without GUID: choosing it is choosing the default device.
         choice.found = guid != nullptr;

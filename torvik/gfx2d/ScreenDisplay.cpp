@@ -11,7 +11,9 @@
 #include <cmath>
 
 DisplayScreen::DisplayScreen(HWND w, DWORD cooperativeLevel, int width, int height, int flags)
-    : Bitmap(width, height, flags & 1), window(w), singleBuffer((flags >> 1) & 1)
+    : Bitmap(width, height, flags & 1)
+    , window(w)
+    , singleBuffer((flags >> 1) & 1)
 {
     caps.dwSize = sizeof(DDCAPS);
     lastResult = open(cooperativeLevel);
@@ -133,7 +135,8 @@ int DisplayScreen::present() { return 0; }
 
 int DisplayScreen::isModeAvailable(int w, int h)
 {
-    return std::any_of(modes.begin(), modes.end(), [&](const ScreenMode& m) { return m.width == w && m.height == h; })
+    return std::any_of(
+               modes.begin(), modes.end(), [&](const ScreenMode& m) { return m.width == w && m.height == h; })
         ? 1
         : 0;
 }

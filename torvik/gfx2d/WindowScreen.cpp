@@ -80,7 +80,8 @@ HRESULT WindowScreen::createBackBuffer()
     DDSURFACEDESC2 desc{};
     desc.dwSize = DDSURFACEDESC2_SIZE;
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | (systemMemory ? DDSCAPS_SYSTEMMEMORY : 0);
+    desc.ddsCaps.dwCaps
+        = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | (systemMemory ? DDSCAPS_SYSTEMMEMORY : 0);
     desc.dwWidth = DWORD(width);
     desc.dwHeight = DWORD(height);
     // Drawing is always 16 bits: on a deeper desktop the back buffer gets a layout of its own.

@@ -16,8 +16,8 @@ class Screen3D;
 // Flags of newConsole (bits of its last argument).
 constexpr int TORVIK_CONSOLE_SYSTEM_MEMORY = 0x01;  // the screen's surfaces in system memory
 constexpr int TORVIK_CONSOLE_SINGLE_BUFFER = 0x02;  // a full screen without back buffer
-constexpr int TORVIK_CONSOLE_MOUSE_DIRECT = 0x08;   // handed to the mouse
-constexpr int TORVIK_CONSOLE_FRAMED = 0x10;         // a framed, captioned window, not a bare pop-up
+constexpr int TORVIK_CONSOLE_MOUSE_DIRECT = 0x08;  // handed to the mouse
+constexpr int TORVIK_CONSOLE_FRAMED = 0x10;  // a framed, captioned window, not a bare pop-up
 
 // Construction results other than a platform result.
 constexpr int TORVIK_CONSOLE_NO_WINDOW = -2;
@@ -50,13 +50,13 @@ protected:
 // screen) with `windowProc`, shown with `showCommand`, and its screen, sound and timer. When a
 // console exists the arguments are ignored and that console is answered. Null when construction
 // failed; getConsole then still answers the failed console until DestroyConsole.
-TORVIK_API Console* newConsole(void* instance, int showCommand, int width, int height, int fullScreen,
-    void* windowProc, int flags);
+TORVIK_API Console* newConsole(
+    void* instance, int showCommand, int width, int height, int fullScreen, void* windowProc, int flags);
 // The console (also one whose construction failed), or null.
 TORVIK_API Console* getConsole();
 // Releases the library's shared objects, reports objects never released (with diagnostics on),
-// destroys `console` and posts WM_CLOSE to its window. The console pointer is null afterwards,
-// whatever `console` was; objects released later are no longer deleted.
+// destroys `console` when it is the console and posts WM_CLOSE to its window. The console
+// pointer is null afterwards, whatever `console` was; objects released later are not deleted.
 TORVIK_API void DestroyConsole(Console* console);
 // The title of the next console window: at most 71 characters are kept.
 TORVIK_API void setWindowTitle(const char* title);
