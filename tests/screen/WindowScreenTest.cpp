@@ -229,3 +229,22 @@ TEST_F(WindowScreenTest, FontIsMadeOnceAndReplacedBySetFont)
     Font* second = screen->getFont();
     EXPECT_EQ(second == nullptr, first == nullptr) << "a new default font is made";
 }
+
+TEST_F(WindowScreenTest, FrameIsStretchedToAResizedClientArea)
+{
+    Console* console = open(64, 48);
+    ASSERT_NE(console, nullptr);
+    Screen* screen = console->getScreen();
+    paintQuadrants(screen);
+    // A bare pop-up window: its outer rectangle is its client area.
+    vm::WindowInfo info = vm::window(console->getWindow());
+    ASSERT_TRUE(SetWindowPos(console->getWindow(), nullptr, info.x, info.y, 128, 96, 0));
+    ASSERT_EQ(screen->present(), 0);
+    auto frame = vm::lastPresentedFrame();
+    ASSERT_EQ(frame.width, 128);
+    ASSERT_EQ(frame.height, 96);
+    EXPECT_EQ(frame.pixels[63], 0xF800) << "the left half of the first row is the red quadrant";
+    EXPECT_EQ(frame.pixels[64], 0x07E0);
+    EXPECT_EQ(frame.pixels[95 * 128 + 127], 0xFFFF);
+    EXPECT_EQ(frame.pixels[48 * 128], 0x001F);
+}
