@@ -194,6 +194,19 @@ void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& 
             keyedRowAny(dst.at(x, y + row), src.at(from.left, from.top + row), static_cast<size_t>(w), bpp, key);
         return;
     }
+    // A narrow copy (a glyph out of a font's strip) costs less compared pixel by pixel than
+    // found among the runs of the source's whole rows.
+    if (w <= 32 && bpp == 2) {
+        const uint16_t key16 = static_cast<uint16_t>(key);
+        for (int row = 0; row < h; ++row) {
+            auto* d = reinterpret_cast<uint16_t*>(dst.at(x, y + row));
+            const auto* s = reinterpret_cast<const uint16_t*>(src.at(from.left, from.top + row));
+            // A select, not a branch: glyph edges make the key test unpredictable.
+            for (int i = 0; i < w; ++i)
+                d[i] = s[i] != key16 ? s[i] : d[i];
+        }
+        return;
+    }
     const KeyRuns& runs = source.keyRuns(key);
     for (int row = 0; row < h; ++row) {
         int sy = from.top + row;

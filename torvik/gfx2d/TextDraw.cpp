@@ -38,6 +38,14 @@ int BitmapFont::drawText(Drawable* target, const char* text, int x, int y, int n
         fillBox(target, x, y, measureText(glyphs, text, -1));
 
     const int w = colored->getWidth(), h = colored->getHeight();
+    // Where the target may be drawn on: a glyph wholly inside goes straight to the fast copy,
+    // as the clipped copy would pass it on unchanged.
+    Rect inside;
+    target->getClipRect(&inside.left, &inside.top, &inside.right, &inside.bottom);
+    inside.left = std::max(inside.left, 0);
+    inside.top = std::max(inside.top, 0);
+    inside.right = std::min(inside.right, target->getWidth() - 1);
+    inside.bottom = std::min(inside.bottom, target->getHeight() - 1);
     long long pen = x;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && pen <= penLimit; ++c) {
         const Glyph& g = glyphs[*c];
@@ -49,8 +57,13 @@ int BitmapFont::drawText(Drawable* target, const char* text, int x, int y, int n
         const int left = g.x, top = std::max<int>(g.y, 0);
         const int right = std::min<int>(g.x + g.width, w) - 1, bottom = std::min<int>(g.y + g.height, h) - 1;
         const long long row = static_cast<long long>(y) + (top - g.y);
-        if (left <= right && top <= bottom && row <= INT_MAX)
-            target->blit(colored, int(pen), int(row), left, top, right, bottom, -1);
+        if (left <= right && top <= bottom && row <= INT_MAX) {
+            if (pen >= inside.left && pen + (right - left) <= inside.right && row >= inside.top
+                && row + (bottom - top) <= inside.bottom)
+                target->blitRaw(colored, int(pen), int(row), left, top, right + 1, bottom + 1, -1);
+            else
+                target->blit(colored, int(pen), int(row), left, top, right, bottom, -1);
+        }
         pen += g.width + 1;
     }
     return int(std::min(std::min(pen, penLimit) - x, penLimit));
