@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/InputSystem.h"
+#include "core/Tracking.h"
 #include "gfx2d/TestSeam.h"
 #include "platform/ddraw.h"
 #include "platform/host.h"
@@ -25,6 +26,9 @@ protected:
         platform::testing::resetDisplay();
         platform::testing::input::reset();
         setDebugLevel(4);
+        // The devices live inside a console: once a console of an earlier test is gone, releases
+        // would keep objects (their platform objects went with it).
+        setConsoleExists(true);
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = WNDCLASSEXA_SIZE;
         windowClass.lpfnWndProc = DefWindowProcA;
@@ -45,6 +49,7 @@ protected:
         platform::testing::input::reset();
         platform::testing::clearFaults();
         platform::testing::resetDisplay();
+        setConsoleExists(false);
         setDebugLevel(0);
     }
 
