@@ -11,8 +11,8 @@
 
 class Font;
 
-// Result of the gamma operations when the primary surface has no gamma control.
-constexpr int TORVIK_NO_GAMMA = -1122;
+// Result of the gamma operations when the primary surface has no gamma control (-1122).
+constexpr int TORVIK_NO_GAMMA = TORVIK_CANNOT_OFFER;
 
 // The 13 operations below come in this order; the Drawable operations are those of a Bitmap on
 // the drawing surface (isInSystemMemory reports flag bit 0).
