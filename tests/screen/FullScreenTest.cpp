@@ -22,13 +22,13 @@ GUID guidNumber(uint32_t n)
 
 vm::DisplayDriverSpec driver(uint32_t n, uint32_t megabytes, bool has3D, bool modes555 = false)
 {
-    vm::DisplayDriverSpec spec;
-    spec.name = "display" + std::to_string(n);
-    spec.guid = n == 0 ? GUID{} : guidNumber(n);
-    spec.videoMemory = megabytes << 20;
-    spec.has3D = has3D;
-    spec.modes555 = modes555;
-    return spec;
+    vm::DisplayDriverSpec made;
+    made.name = "display" + std::to_string(n);
+    made.guid = n == 0 ? GUID{} : guidNumber(n);
+    made.videoMemory = megabytes << 20;
+    made.has3D = has3D;
+    made.modes555 = modes555;
+    return made;
 }
 
 }  // namespace
@@ -289,9 +289,9 @@ TEST_F(FullScreenTest, GammaRampsAndTheirEffectOnTheShownPixels)
 
 TEST_F(FullScreenTest, WithoutGammaHardwareTheGammaOperationsRefuse)
 {
-    vm::DisplayDriverSpec spec = driver(0, 16, false);
-    spec.gamma = false;
-    vm::setDisplayDrivers({spec});
+    vm::DisplayDriverSpec noGamma = driver(0, 16, false);
+    noGamma.gamma = false;
+    vm::setDisplayDrivers({noGamma});
     Console* console = open(640, 480, 1);
     ASSERT_NE(console, nullptr);
     Screen* screen = console->getScreen();
