@@ -1,13 +1,16 @@
 // torvik-demo: a program on the library as a user would write one. It opens a 640 x 480
 // console (windowed, or full screen with --fullscreen), draws an animated test scene each
-// frame, presents it and quits on Escape, after --frames N frames (300 by default) or after
+// frame with a square that the arrow keys or the first joystick move and the mouse pointer on
+// top, presents it and quits on Escape, after --frames N frames (300 by default) or after
 // --ms milliseconds. --screenshot FILE writes the last frame as a BMP file; --hold MS keeps the
 // last frame on the screen that long before quitting. Runs on the sdl backend when a display
 // (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
 #include "Scene.h"
 
+#include "platform/dinput.h"
 #include "torvik/torvik.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,10 @@ LRESULT demoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (wParam == 0x1B)
             PostMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_MOUSEMOVE:
+        // A windowed console takes its mouse position from the system pointer.
+        setWindowsPointerPosition(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
         return 0;
     case WM_ACTIVATEAPP:
         FrameTime::ActivateApp(static_cast<int>(wParam));
@@ -74,6 +81,41 @@ void pumpMessages()
     }
 }
 
+// The player's square: the arrow keys or the first joystick's stick move it 4 pixels a frame.
+struct Player {
+    int x = 312;
+    int y = 232;
+};
+
+void movePlayer(Console* console, Player& player)
+{
+    int dx = 0, dy = 0;
+    if (Keyboard* keyboard = console->getKeyboard(); keyboard && keyboard->update() == 0) {
+        dx = keyboard->isKeyDown(DIK_RIGHT) - keyboard->isKeyDown(DIK_LEFT);
+        dy = keyboard->isKeyDown(DIK_DOWN) - keyboard->isKeyDown(DIK_UP);
+    }
+    if (Joystick* joystick = console->getJoystick(0); joystick && joystick->update() == 0) {
+        // Axes run from 0 to 65535; the middle half is the dead zone.
+        dx += joystick->getX() < 16384 ? -1 : joystick->getX() > 49151 ? 1 : 0;
+        dy += joystick->getY() < 16384 ? -1 : joystick->getY() > 49151 ? 1 : 0;
+    }
+    player.x = std::clamp(player.x + 4 * std::clamp(dx, -1, 1), 0, 624);
+    player.y = std::clamp(player.y + 4 * std::clamp(dy, -1, 1), 0, 464);
+}
+
+void drawPlayerAndPointer(Console* console, const Player& player)
+{
+    Screen* screen = console->getScreen();
+    if (screen->lock(0, 0) == 0) {
+        screen->fillRect(player.x, player.y, player.x + 15, player.y + 15, getColor(255, 200, 0));
+        screen->unlock();
+    }
+    if (Mouse* mouse = console->getMouse()) {
+        mouse->update(0, 0, 639, 479);
+        mouse->drawPointerOnScreen();
+    }
+}
+
 bool writeScreenshot(Screen* screen, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -119,6 +161,7 @@ int main(int argc, char** argv)
     int status = 0;
     int frames = 0;
     float frameSeconds = 0.0f;
+    Player player;
     DWORD start = GetTickCount();
     {
         Scene scene(screen);
@@ -136,6 +179,8 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
+            movePlayer(console, player);
+            drawPlayerAndPointer(console, player);
             ++frames;
             // The back buffer holds this frame until present; a full screen flips it away.
             bool last = frames == options.frames;
