@@ -11,10 +11,18 @@ namespace platform::ddraw {
 
 namespace {
 
+// The AVX2 clones are chosen by an ifunc resolver while the program is relocated, before
+// ThreadSanitizer's runtime is up; under it the kernels stay plain.
+#if defined(__SANITIZE_THREAD__)
+#define RASTER_CLONES
+#else
+#define RASTER_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 using Vec16 = uint16_t __attribute__((vector_size(32)));
 using Vec32 = uint32_t __attribute__((vector_size(32)));
 
-__attribute__((target_clones("avx2", "default"))) void fillRow16(uint16_t* d, size_t n, uint16_t c)
+RASTER_CLONES void fillRow16(uint16_t* d, size_t n, uint16_t c)
 {
     Vec16 v = {};
     v += c;
@@ -25,7 +33,7 @@ __attribute__((target_clones("avx2", "default"))) void fillRow16(uint16_t* d, si
         d[i] = c;
 }
 
-__attribute__((target_clones("avx2", "default"))) void fillRow32(uint32_t* d, size_t n, uint32_t c)
+RASTER_CLONES void fillRow32(uint32_t* d, size_t n, uint32_t c)
 {
     Vec32 v = {};
     v += c;
@@ -37,7 +45,7 @@ __attribute__((target_clones("avx2", "default"))) void fillRow32(uint32_t* d, si
 }
 
 // Destination keeps its pixel where the source equals the key.
-__attribute__((target_clones("avx2", "default"))) void keyedRow16(uint16_t* d, const uint16_t* s, size_t n,
+RASTER_CLONES void keyedRow16(uint16_t* d, const uint16_t* s, size_t n,
     uint16_t key)
 {
     Vec16 k = {};
@@ -56,7 +64,7 @@ __attribute__((target_clones("avx2", "default"))) void keyedRow16(uint16_t* d, c
             d[i] = s[i];
 }
 
-__attribute__((target_clones("avx2", "default"))) void keyedRow32(uint32_t* d, const uint32_t* s, size_t n,
+RASTER_CLONES void keyedRow32(uint32_t* d, const uint32_t* s, size_t n,
     uint32_t key)
 {
     Vec32 k = {};
@@ -76,7 +84,7 @@ __attribute__((target_clones("avx2", "default"))) void keyedRow32(uint32_t* d, c
 }
 
 // Each source pixel twice: the common exact 2× enlargement.
-__attribute__((target_clones("avx2", "default"))) void doubleRow16(uint16_t* d, const uint16_t* s, size_t n)
+RASTER_CLONES void doubleRow16(uint16_t* d, const uint16_t* s, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
         uint32_t p = s[i];
