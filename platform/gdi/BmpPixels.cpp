@@ -17,9 +17,10 @@ struct Channel {
     int bits;
     uint8_t widen[256];
 
-    explicit Channel(uint32_t m) : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m))
+    explicit Channel(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m))
     {
-        for (uint32_t v = 0; bits < 8 && v < (1u << bits); ++v) {
+        // Indexed and 24-bit files have no masks: nothing to widen.
+        for (uint32_t v = 0; bits > 0 && bits < 8 && v < (1u << bits); ++v) {
             uint32_t r = 0;
             for (int filled = 0; filled < 8; filled += bits)
                 r |= (v << (8 - bits)) >> filled;
