@@ -13,8 +13,10 @@ std::mutex& lock()
 
 std::condition_variable& changed()
 {
-    static std::condition_variable condition;
-    return condition;
+    // Never destroyed: a detached thread (one whose handle was closed while it ran) may still be
+    // announcing its end while the process exits.
+    static std::condition_variable* condition = new std::condition_variable;
+    return *condition;
 }
 
 uint32_t& virtualClock()
