@@ -1,15 +1,18 @@
-// The mouse pointer: the built-in image (its zlib stream read by Python's zlib and by the
-// library's filters), drawn with its hot spot at the position, a caller's image copied, and
-// nothing drawn on a windowed screen.
-#include "InputFixture.h"
+// The mouse pointer on a console: the built-in image (its zlib stream read by Python's zlib and
+// by the library's filters), drawn with its hot spot at the position, a caller's image copied,
+// nothing drawn on a windowed screen, and the image given back at shutdown.
+#include "../console/ConsoleFixture.h"
 
 #include "TestSupport.h"
-#include "console/MouseDevice.h"
 #include "console/PointerImage.h"
+#include "torvik/Bitmaps.h"
+#include "torvik/Diagnostics.h"
 #include "torvik/Filters.h"
+#include "torvik/Input.h"
 
 #include <cstdint>
-#include <sstream>
+#include <filesystem>
+#include <iterator>
 
 namespace input = platform::testing::input;
 
@@ -32,8 +35,6 @@ void colourOf(char c, int& r, int& g, int& b)
     }
 }
 
-unsigned short rgb565(int r, int g, int b) { return static_cast<unsigned short>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
-
 // The raw image the table describes.
 std::string rawImage()
 {
@@ -50,25 +51,46 @@ std::string rawImage()
     return raw;
 }
 
-}  // namespace
+std::vector<unsigned short> pixels(Drawable* d)
+{
+    std::vector<unsigned short> out;
+    EXPECT_EQ(d->lock(0, 0), 0);
+    for (int y = 0; y < d->getHeight(); ++y)
+        out.insert(out.end(), d->getRow(y), d->getRow(y) + d->getWidth());
+    d->unlock();
+    return out;
+}
 
-class PointerTest : public InputFixture {
+class PointerTest : public consoletest::ConsoleFixture {
 protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        input::reset();
+    }
     void TearDown() override
     {
-        mouse.reset();
-        InputFixture::TearDown();
+        for (Drawable* d : made)
+            d->release();
+        made.clear();
+        ConsoleFixture::TearDown();
+        input::reset();
     }
 
-    MouseDevice& make(int fullScreen)
+    // A bitmap of w x h in the display's format, all `fill`.
+    Drawable* target(int w, int h, unsigned short fill)
     {
-        mouse = std::make_unique<MouseDevice>(&makeSystem(fullScreen), 0);
-        EXPECT_EQ(mouse->initialize(), 0);
-        return *mouse;
+        Drawable* d = newBitmap(w, h, 0);
+        EXPECT_NE(d, nullptr);
+        made.push_back(d);
+        d->clear(fill);
+        return d;
     }
 
-    std::unique_ptr<MouseDevice> mouse;
+    std::vector<Drawable*> made;
 };
+
+}  // namespace
 
 TEST(BuiltInPointer, IsTheTableAsAZlibStream)
 {
@@ -82,7 +104,10 @@ TEST(BuiltInPointer, IsTheTableAsAZlibStream)
         GTEST_SKIP() << "python3 not installed";
     testsupport::writeFile("pointer.z", std::vector<uint8_t>(stored.begin(), stored.end()));
     std::string out;
-    ASSERT_EQ(testsupport::run("python3 -c \"import zlib,sys; sys.stdout.write(zlib.decompress(open('pointer.z','rb').read()).hex())\"", &out), 0);
+    ASSERT_EQ(testsupport::run(
+                  "python3 -c \"import zlib,sys; sys.stdout.write(zlib.decompress(open('pointer.z','rb').read()).hex())\"",
+                  &out),
+        0);
     std::string hex;
     for (unsigned char c : rawImage()) {
         const char* digits = "0123456789abcdef";
@@ -94,13 +119,15 @@ TEST(BuiltInPointer, IsTheTableAsAZlibStream)
 
 TEST_F(PointerTest, DefaultPointerIsDrawnWithItsHotSpotAtThePosition)
 {
-    MouseDevice& m = make(1);
-    const unsigned short background = 0x1234;
-    Bitmap* target = makeTarget(40, 40, background);
+    Console* console = open(640, 480, 1);
+    ASSERT_NE(console, nullptr);
+    Mouse* mouse = console->getMouse();
+    const unsigned short background = getColor(16, 48, 80);
+    Drawable* screen = target(40, 40, background);
     input::moveMouse(-80, -85);  // to (20, 15)
-    ASSERT_EQ(m.update(0, 0, 39, 39), 0);
-    m.drawPointer(target);
-    std::vector<unsigned short> got = pixels(target);
+    ASSERT_EQ(mouse->update(0, 0, 39, 39), 0);
+    mouse->drawPointer(screen);
+    std::vector<unsigned short> got = pixels(screen);
     // The hot spot (1, 1) of the image lies on the position.
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
@@ -109,7 +136,7 @@ TEST_F(PointerTest, DefaultPointerIsDrawnWithItsHotSpotAtThePosition)
             if (row >= 0 && row < 19 && col >= 0 && col < 11 && rows[row][col] != 'X') {
                 int r, g, b;
                 colourOf(rows[row][col], r, g, b);
-                expected = rgb565(r, g, b);
+                expected = getColor(r, g, b);
             }
             ASSERT_EQ(got[size_t(y * 40 + x)], expected) << x << "," << y;
         }
@@ -117,46 +144,61 @@ TEST_F(PointerTest, DefaultPointerIsDrawnWithItsHotSpotAtThePosition)
 
 TEST_F(PointerTest, CallersImageIsCopiedWithItsKeyAndHotSpot)
 {
-    MouseDevice& m = make(1);
-    Bitmap* image = makeTarget(4, 4, 0x0F0F);
+    Console* console = open(640, 480, 1);
+    ASSERT_NE(console, nullptr);
+    Mouse* mouse = console->getMouse();
+    const unsigned short body = getColor(0, 255, 0), key = getColor(255, 0, 255), later = getColor(255, 0, 0);
+    Drawable* image = target(4, 4, body);
     image->lock(0, 0);
-    image->getRow(0)[0] = 0x0001;  // the colour key: left out
+    image->getRow(0)[0] = key;
     image->unlock();
-    image->setColorKey(0x0001);
-    EXPECT_EQ(m.setPointerImage(image, 2, 3), 2);
+    image->setColorKey(key);
+    EXPECT_EQ(mouse->setPointerImage(image, 2, 3), 2);
     // Changing the caller's image afterwards leaves the pointer as it was.
     image->lock(0, 0);
-    image->getRow(1)[1] = 0x7777;
+    image->getRow(1)[1] = later;
     image->unlock();
 
-    Bitmap* target = makeTarget(10, 10, 0);
-    m.drawPointer(target);  // position (100, 100) is outside: nothing to see
-    for (unsigned short p : pixels(target))
-        EXPECT_EQ(p, 0);
+    Drawable* screen = target(10, 10, 0);
+    mouse->drawPointer(screen);  // at (100, 100): outside
+    for (unsigned short p : pixels(screen))
+        ASSERT_EQ(p, 0);
     input::moveMouse(-95, -95);  // (5, 5)
-    ASSERT_EQ(m.update(0, 0, 9, 9), 0);
-    m.drawPointer(target);
-    std::vector<unsigned short> got = pixels(target);
-    EXPECT_EQ(got[2 * 10 + 3], 0);       // the keyed pixel at the image's (0, 0)
-    EXPECT_EQ(got[2 * 10 + 4], 0x0F0F);  // image (1, 0) at (4, 2)
-    EXPECT_EQ(got[3 * 10 + 4], 0x0F0F);  // image (1, 1) kept its old colour
-    EXPECT_EQ(got[5 * 10 + 6], 0x0F0F);
+    ASSERT_EQ(mouse->update(0, 0, 9, 9), 0);
+    mouse->drawPointer(screen);
+    std::vector<unsigned short> got = pixels(screen);
+    EXPECT_EQ(got[2 * 10 + 3], 0);     // the keyed pixel, image (0, 0), left out
+    EXPECT_EQ(got[2 * 10 + 4], body);  // image (1, 0) at (4, 2)
+    EXPECT_EQ(got[3 * 10 + 4], body);  // image (1, 1) kept its first colour
+    EXPECT_EQ(got[5 * 10 + 6], body);  // image (3, 3)
     EXPECT_EQ(got[6 * 10 + 7], 0);
 
-    // No image: the built-in pointer comes back at the next draw.
-    EXPECT_EQ(m.setPointerImage(nullptr, 7, 7), 7);
-    target = makeTarget(30, 30, 0x1234);
-    m.drawPointer(target);
-    EXPECT_EQ(pixels(target)[size_t(4 * 30 + 4)], 0);  // the outline's black tip at (5 - 1, 5 - 1)
+    // No image: the built-in pointer comes back at the next draw, hot spot (1, 1).
+    EXPECT_EQ(mouse->setPointerImage(nullptr, 7, 7), 7);
+    screen = target(30, 30, body);
+    mouse->drawPointer(screen);
+    EXPECT_EQ(pixels(screen)[size_t(4 * 30 + 4)], getColor(0, 0, 0));
 }
 
 TEST_F(PointerTest, WindowedScreenDrawsNoPointer)
 {
-    MouseDevice& m = make(0);
-    setConsoleMouse(&m);
-    setWindowsPointerPosition(5, 5);
-    Bitmap* target = makeTarget(20, 20, 0x1234);
-    m.drawPointer(target);
-    for (unsigned short p : pixels(target))
-        ASSERT_EQ(p, 0x1234);
+    Console* console = open(640, 480, 0);
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(setWindowsPointerPosition(5, 5), 0);
+    Drawable* screen = target(20, 20, getColor(16, 48, 80));
+    console->getMouse()->drawPointer(screen);
+    for (unsigned short p : pixels(screen))
+        ASSERT_EQ(p, getColor(16, 48, 80));
+}
+
+TEST_F(PointerTest, ShutdownGivesThePointerImageBack)
+{
+    enableDiagnostics();
+    Console* console = open(640, 480, 1);
+    ASSERT_NE(console, nullptr);
+    console->getMouse()->drawPointerOnScreen();
+    DestroyConsole(console);
+    EXPECT_TRUE(logged(" Info: Diagnostics complete.  All interfaces were released!"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().rfind("DIAG", 0), std::string::npos) << entry.path();
 }

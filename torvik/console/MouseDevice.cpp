@@ -2,7 +2,7 @@
 // and the buttons.
 #include "console/MouseDevice.h"
 
-#include "console/PointerBitmap.h"
+#include "torvik/Bitmaps.h"
 #include "torvik/Drawable.h"
 
 #include <algorithm>
@@ -54,7 +54,7 @@ int MouseDevice::setPointerImage(Drawable* image, int newHotX, int newHotY)
 {
     if (pointer)
         pointer->release();
-    pointer = copyPointerImage(image);
+    pointer = image ? newBitmap(image) : nullptr;
     hotX = newHotX;
     hotY = newHotY;
     return newHotX;

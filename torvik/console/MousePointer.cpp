@@ -3,8 +3,8 @@
 #include "console/MouseDevice.h"
 
 #include "console/PointerImage.h"
-#include "gfx2d/Display.h"
 #include "gfx2d/Bitmap.h"
+#include "gfx2d/Display.h"
 
 namespace {
 MouseDevice* theConsoleMouse = nullptr;
@@ -20,10 +20,8 @@ void MouseDevice::drawPointer(Drawable* target)
     if (followsSystemPointer())
         return;
     if (!pointer) {
-        Drawable* image = loadBuiltInPointer(target ? target->getSurface() : nullptr);
-        if (image) {
-            // The image's own conversion: the display's format when there is one.
-            image->setColorKey(image->makeColor(0, 0, 248));
+        if (Drawable* image = loadBuiltInPointer()) {
+            image->setColorKey(getColor(0, 0, 248));
             setPointerImage(image, 1, 1);
             image->release();
         }

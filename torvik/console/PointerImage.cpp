@@ -2,7 +2,7 @@
 // then red, green and blue per pixel from the top row down), read back through the filters.
 #include "console/PointerImage.h"
 
-#include "console/PointerBitmap.h"
+#include "torvik/Bitmaps.h"
 #include "torvik/Filters.h"
 
 const unsigned char builtInPointer[] = {
@@ -16,9 +16,9 @@ const unsigned char builtInPointer[] = {
 };
 const int builtInPointerSize = sizeof(builtInPointer);
 
-Drawable* loadBuiltInPointer(IDirectDrawSurface4* like)
+Drawable* loadBuiltInPointer()
 {
     MemoryInput memory(reinterpret_cast<const char*>(builtInPointer), builtInPointerSize);
     InflateInput inflated(&memory);
-    return readPointerImage(inflated, like);
+    return newBitmap(inflated, 0);
 }

@@ -3,12 +3,11 @@
 #pragma once
 
 class Drawable;
-struct IDirectDrawSurface4;
 
 // The compressed raw image.
 extern const unsigned char builtInPointer[];
 extern const int builtInPointerSize;
 
-// The built-in pointer read through a memory and an inflating filter, as a new bitmap in the
-// layout of `like` (the surface it will be drawn on); null when it cannot be made.
-Drawable* loadBuiltInPointer(IDirectDrawSurface4* like);
+// The built-in pointer read through a memory and an inflating filter as a new bitmap (newBitmap
+// from a stream, so a console with a screen must exist); null when it cannot be made.
+Drawable* loadBuiltInPointer();
