@@ -1,7 +1,8 @@
 // The console's sound step on the virtual machine: the console makes the sound device for its
 // window and the factories make buffers on it; a machine without an audio device, or a device
 // that fails half-way, leaves a working console without sound (and nothing of the device open);
-// the console closes the device when it is destroyed.
+// the console closes the device when it is destroyed. Once a console has been destroyed, release
+// deletes nothing more in that process, so these tests want CTest's process per test.
 #include "TestSupport.h"
 #include "platform/testing.h"
 #include "torvik/Console.h"
