@@ -96,6 +96,6 @@ void setHat(int id, int hat, DWORD value);
 bool mouseCaptured();
 // Detaches every joystick.
 void reset();
-}
+}  // namespace virtualinput
 
 }  // namespace platform::input

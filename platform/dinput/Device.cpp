@@ -42,8 +42,9 @@ const DIDATAFORMAT* standardFormat(DeviceKind kind)
 
 bool sameFormat(const DIDATAFORMAT* a, const DIDATAFORMAT* b)
 {
-    return a == b || (a->dwSize == b->dwSize && a->dwObjSize == b->dwObjSize && a->dwDataSize == b->dwDataSize
-                         && a->dwFlags == b->dwFlags);
+    return a == b
+        || (a->dwSize == b->dwSize && a->dwObjSize == b->dwObjSize && a->dwDataSize == b->dwDataSize
+            && a->dwFlags == b->dwFlags);
 }
 
 bool wholeDeviceHeader(const DIPROPHEADER* header, DWORD size)
@@ -55,7 +56,9 @@ bool wholeDeviceHeader(const DIPROPHEADER* header, DWORD size)
 }  // namespace
 
 Device::Device(DeviceKind kind, const GUID& instance, const input::JoystickInfo& info)
-    : kind_(kind), instance_(instance), info_(info)
+    : kind_(kind)
+    , instance_(instance)
+    , info_(info)
 {
     addDevice(this);
 }
@@ -128,7 +131,8 @@ HRESULT Device::GetProperty(REFGUID property, DIPROPHEADER* header)
             return DIERR_INVALIDPARAM;
         if (property == DIPROP_AXISMODE && kind_ == DeviceKind::keyboard)
             return DIERR_UNSUPPORTED;
-        reinterpret_cast<DIPROPDWORD*>(header)->dwData = property == DIPROP_BUFFERSIZE ? bufferSize_ : axisMode_;
+        reinterpret_cast<DIPROPDWORD*>(header)->dwData
+            = property == DIPROP_BUFFERSIZE ? bufferSize_ : axisMode_;
         return DI_OK;
     }
     if (property == DIPROP_RANGE) {
@@ -306,7 +310,8 @@ HRESULT Device::SetCooperativeLevel(HWND window, DWORD flags)
         return fault;
     bool exclusiveLevel = (flags & DISCL_EXCLUSIVE) != 0;
     bool foreground = (flags & DISCL_FOREGROUND) != 0;
-    if (exclusiveLevel == ((flags & DISCL_NONEXCLUSIVE) != 0) || foreground == ((flags & DISCL_BACKGROUND) != 0))
+    if (exclusiveLevel == ((flags & DISCL_NONEXCLUSIVE) != 0)
+        || foreground == ((flags & DISCL_BACKGROUND) != 0))
         return DIERR_INVALIDPARAM;
     if ((exclusiveLevel || foreground) && (!window || !IsWindow(window)))
         return DIERR_INVALIDPARAM;

@@ -32,7 +32,8 @@ public:
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
     HRESULT GetDeviceInfo(DIDEVICEINSTANCEA* instance) override;
     HRESULT Poll() override;
-    HRESULT SendDeviceData(DWORD recordSize, const DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) override;
+    HRESULT SendDeviceData(
+        DWORD recordSize, const DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) override;
 
     // ---- From the input state ----
     DeviceKind kind() const { return kind_; }

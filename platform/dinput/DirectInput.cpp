@@ -102,8 +102,8 @@ public:
                 return DI_OK;
         }
         if (wanted(DIDEVTYPE_MOUSE)) {
-            DIDEVICEINSTANCEA record = describe(GUID_SysMouse, GUID_SysMouse,
-                DIDEVTYPE_MOUSE | (DIDEVTYPEMOUSE_TRADITIONAL << 8), "Mouse");
+            DIDEVICEINSTANCEA record = describe(
+                GUID_SysMouse, GUID_SysMouse, DIDEVTYPE_MOUSE | (DIDEVTYPEMOUSE_TRADITIONAL << 8), "Mouse");
             if (callback(&record, context) == DIENUM_STOP)
                 return DI_OK;
         }

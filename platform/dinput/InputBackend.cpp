@@ -11,7 +11,8 @@ InputBackend& inputBackend()
 {
     static std::unique_ptr<InputBackend> chosen;
     static std::once_flag once;
-    std::call_once(once, [] { chosen = backend().isVirtual() ? virtualinput::create() : sdlinput::create(); });
+    std::call_once(
+        once, [] { chosen = backend().isVirtual() ? virtualinput::create() : sdlinput::create(); });
     return *chosen;
 }
 

@@ -29,8 +29,7 @@ std::map<int, OpenJoystick> joysticks;
 std::set<HWND> inactiveWindows;
 DWORD sequence = 0;
 
-template <class Visit>
-void forAcquired(DeviceKind kind, Visit visit)
+template <class Visit> void forAcquired(DeviceKind kind, Visit visit)
 {
     // A copy: a visit may not add or remove devices, but keep the walk independent of the list.
     for (Device* device : std::vector<Device*>(live))
@@ -118,7 +117,8 @@ void keyChanged(int scanCode, bool down)
     dinput::keys[scanCode] = value;
     if (down && scanCode == DIK_CAPITAL)
         dinput::capsLock = !dinput::capsLock;
-    dinput::forAcquired(DeviceKind::keyboard, [&](Device& device) { device.queueEvent(DWORD(scanCode), value); });
+    dinput::forAcquired(
+        DeviceKind::keyboard, [&](Device& device) { device.queueEvent(DWORD(scanCode), value); });
 }
 
 void mouseMoved(int dx, int dy)
@@ -143,8 +143,8 @@ void mouseButtonChanged(int button, bool down)
     if (dinput::mouseButtons[button] == value)
         return;
     dinput::mouseButtons[button] = value;
-    dinput::forAcquired(DeviceKind::mouse,
-        [&](Device& device) { device.queueEvent(DIMOFS_BUTTON0 + DWORD(button), value); });
+    dinput::forAcquired(
+        DeviceKind::mouse, [&](Device& device) { device.queueEvent(DIMOFS_BUTTON0 + DWORD(button), value); });
 }
 
 void joystickAxisChanged(int id, int axis, LONG value)

@@ -21,10 +21,24 @@ struct Printable {
 
 // The US layout of the keys that are not letters or digits.
 constexpr Printable usKeys[] = {
-    {0x20, ' ', ' '}, {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
-    {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'},
-    {0xDD, ']', '}'}, {0xDE, '\'', '"'}, {0xE2, '\\', '|'}, {VK_MULTIPLY, '*', '*'}, {VK_ADD, '+', '+'},
-    {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'}, {VK_DIVIDE, '/', '/'},
+    {0x20, ' ', ' '},
+    {0xBA, ';', ':'},
+    {0xBB, '=', '+'},
+    {0xBC, ',', '<'},
+    {0xBD, '-', '_'},
+    {0xBE, '.', '>'},
+    {0xBF, '/', '?'},
+    {0xC0, '`', '~'},
+    {0xDB, '[', '{'},
+    {0xDC, '\\', '|'},
+    {0xDD, ']', '}'},
+    {0xDE, '\'', '"'},
+    {0xE2, '\\', '|'},
+    {VK_MULTIPLY, '*', '*'},
+    {VK_ADD, '+', '+'},
+    {VK_SUBTRACT, '-', '-'},
+    {VK_DECIMAL, '.', '.'},
+    {VK_DIVIDE, '/', '/'},
 };
 constexpr char digitsShifted[] = ")!@#$%^&*(";
 
@@ -45,10 +59,14 @@ int scanCodeOf(int virtualKey)
 int sidedKey(int scanCode, int virtualKey)
 {
     switch (virtualKey) {
-    case VK_SHIFT: return scanCode == 0x36 ? VK_RSHIFT : VK_LSHIFT;
-    case VK_CONTROL: return scanCode & 0x80 ? VK_RCONTROL : VK_LCONTROL;
-    case VK_MENU: return scanCode & 0x80 ? VK_RMENU : VK_LMENU;
-    default: return virtualKey;
+    case VK_SHIFT:
+        return scanCode == 0x36 ? VK_RSHIFT : VK_LSHIFT;
+    case VK_CONTROL:
+        return scanCode & 0x80 ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU:
+        return scanCode & 0x80 ? VK_RMENU : VK_LMENU;
+    default:
+        return virtualKey;
     }
 }
 
@@ -126,7 +144,10 @@ int ToAsciiEx(UINT virtualKey, UINT scanCode, const BYTE* state, WORD* out, UINT
     bool capsLock = state[VK_CAPITAL] & 0x01;
     int character = 0;
     switch (virtualKey) {
-    case VK_BACK: case VK_TAB: case VK_RETURN: case VK_ESCAPE:
+    case VK_BACK:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
         character = int(virtualKey);
         break;
     default: {

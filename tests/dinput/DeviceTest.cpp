@@ -19,7 +19,8 @@ struct Listed {
 
 BOOL collect(const DIDEVICEINSTANCEA* record, LPVOID context)
 {
-    static_cast<std::vector<Listed>*>(context)->push_back({record->guidInstance, record->dwDevType, record->tszInstanceName});
+    static_cast<std::vector<Listed>*>(context)->push_back(
+        {record->guidInstance, record->dwDevType, record->tszInstanceName});
     return DIENUM_CONTINUE;
 }
 
@@ -170,7 +171,8 @@ TEST_F(DinputFixture, CooperativeLevelsAndFormatsAreChecked)
 
 TEST_F(DinputFixture, KeyboardStateAndBufferedEventsWithOverflow)
 {
-    IDirectInputDevice2A* keyboard = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, 4);
+    IDirectInputDevice2A* keyboard
+        = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, 4);
     ASSERT_NE(keyboard, nullptr);
     input::pressKey(DIK_A);
     input::pressKey(DIK_A);  // a repeat changes nothing
@@ -186,7 +188,8 @@ TEST_F(DinputFixture, KeyboardStateAndBufferedEventsWithOverflow)
 
     DIDEVICEOBJECTDATA records[8];
     DWORD count = 8;
-    ASSERT_EQ(keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &count, DIGDD_PEEK), DI_BUFFEROVERFLOW);
+    ASSERT_EQ(
+        keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &count, DIGDD_PEEK), DI_BUFFEROVERFLOW);
     EXPECT_EQ(count, 4u);
     count = 8;
     ASSERT_EQ(keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &count, 0), DI_BUFFEROVERFLOW);
@@ -217,7 +220,8 @@ TEST_F(DinputFixture, KeyboardStateAndBufferedEventsWithOverflow)
 
 TEST_F(DinputFixture, UnbufferedDeviceRefusesEventReads)
 {
-    IDirectInputDevice2A* keyboard = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    IDirectInputDevice2A* keyboard
+        = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
     ASSERT_NE(keyboard, nullptr);
     DIDEVICEOBJECTDATA record;
     DWORD count = 1;
@@ -227,8 +231,10 @@ TEST_F(DinputFixture, UnbufferedDeviceRefusesEventReads)
 
 TEST_F(DinputFixture, ForegroundDeviceIsLostOnceWhenTheWindowGoesInactive)
 {
-    IDirectInputDevice2A* keyboard = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, 8);
-    IDirectInputDevice2A* background = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+    IDirectInputDevice2A* keyboard
+        = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, 8);
+    IDirectInputDevice2A* background
+        = ready(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
     ASSERT_NE(keyboard, nullptr);
     ASSERT_NE(background, nullptr);
     BYTE keys[256];
@@ -317,7 +323,8 @@ TEST_F(DinputFixture, JoystickStateFollowsItsControlsAndItsDetachment)
     std::vector<Listed> sticks;
     directInput->EnumDevices(DIDEVTYPE_JOYSTICK, collect, &sticks, DIEDFL_ATTACHEDONLY);
     ASSERT_EQ(sticks.size(), 1u);
-    IDirectInputDevice2A* joystick = ready(sticks[0].instance, c_dfDIJoystick2, DISCL_EXCLUSIVE | DISCL_FOREGROUND, 8);
+    IDirectInputDevice2A* joystick
+        = ready(sticks[0].instance, c_dfDIJoystick2, DISCL_EXCLUSIVE | DISCL_FOREGROUND, 8);
     ASSERT_NE(joystick, nullptr);
     DIJOYSTATE2 state;
     ASSERT_EQ(joystick->Poll(), DI_OK);

@@ -21,8 +21,8 @@ protected:
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "DinputTest";
         RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "DinputTest", "input", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
-            nullptr, nullptr);
+        window = CreateWindowExA(0, "DinputTest", "input", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+            nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(DirectInputCreateA(nullptr, DIRECTINPUT_VERSION, &directInput, nullptr), DI_OK);
     }
@@ -49,7 +49,8 @@ protected:
     }
 
     // Format, level, buffer of `buffered` events, acquired.
-    IDirectInputDevice2A* ready(const GUID& instance, const DIDATAFORMAT& format, DWORD level, DWORD buffered = 0)
+    IDirectInputDevice2A* ready(
+        const GUID& instance, const DIDATAFORMAT& format, DWORD level, DWORD buffered = 0)
     {
         IDirectInputDevice2A* device = create(instance);
         if (!device)

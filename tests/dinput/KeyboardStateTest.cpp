@@ -75,7 +75,8 @@ TEST_F(KeyboardState, ScanCodesAndVirtualKeysTranslate)
         {DIK_A, 7, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MapVirtualKeyExA(c.code, c.type, GetKeyboardLayout(0)), c.expected) << c.code << " " << c.type;
+        EXPECT_EQ(MapVirtualKeyExA(c.code, c.type, GetKeyboardLayout(0)), c.expected)
+            << c.code << " " << c.type;
 }
 
 TEST_F(KeyboardState, KeysTypeWithShiftCapsLockAndControl)

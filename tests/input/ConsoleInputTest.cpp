@@ -32,7 +32,8 @@ protected:
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "OtherProgram";
         RegisterClassExA(&windowClass);
-        other = CreateWindowExA(0, "OtherProgram", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        other = CreateWindowExA(
+            0, "OtherProgram", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         return other;
     }
 
@@ -142,10 +143,10 @@ TEST_F(ConsoleInputTest, FullScreenDrawsThePointerOnTheScreen)
     screen->clear(0);
     mouse->drawPointerOnScreen();
     ASSERT_EQ(screen->lock(0, 0), 0);
-    unsigned short tip = screen->getRow(99)[99];         // image (0, 0): black
-    unsigned short grey = screen->getRow(100)[99];       // image (0, 1): dark grey
-    unsigned short keyed = screen->getRow(99)[100];      // image (1, 0): the key colour, left out
-    unsigned short white = screen->getRow(104)[100];     // image (1, 5): white
+    unsigned short tip = screen->getRow(99)[99];  // image (0, 0): black
+    unsigned short grey = screen->getRow(100)[99];  // image (0, 1): dark grey
+    unsigned short keyed = screen->getRow(99)[100];  // image (1, 0): the key colour, left out
+    unsigned short white = screen->getRow(104)[100];  // image (1, 5): white
     screen->unlock();
     EXPECT_EQ(tip, getColor(0, 0, 0));
     EXPECT_EQ(grey, getColor(120, 124, 120));

@@ -21,8 +21,8 @@ protected:
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "InputTest";
         RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "InputTest", "input", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
-            nullptr, nullptr);
+        window = CreateWindowExA(0, "InputTest", "input", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+            nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
     }
 

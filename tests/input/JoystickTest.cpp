@@ -76,7 +76,8 @@ TEST_F(JoystickTest, AxesButtonsAndHatsByIndex)
     EXPECT_EQ(j.getX(), 1000);
     EXPECT_EQ(j.getY(), 2000);
     EXPECT_EQ(j.getZ(), 3000);
-    const int axisValues[][2] = {{0, 1000}, {1, 2000}, {2, 3000}, {3, 7000}, {4, 8000}, {5, 0}, {-1, 0}, {99, 0}};
+    const int axisValues[][2]
+        = {{0, 1000}, {1, 2000}, {2, 3000}, {3, 7000}, {4, 8000}, {5, 0}, {-1, 0}, {99, 0}};
     for (auto [index, value] : axisValues)
         EXPECT_EQ(j.getAxis(index), value) << index;
     const int buttons[][2] = {{0, 1}, {1, 0}, {127, 1}, {128, 0}, {-1, 0}};

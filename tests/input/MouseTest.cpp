@@ -149,8 +149,13 @@ TEST_F(MouseTest, SystemPointerPositionOnAWindowedScreen)
     struct Case {
         int x, y, result, atX, atY;
     } cases[] = {
-        {0, 0, 0, 0, 0}, {639, 479, 0, 639, 479}, {640, 0, 1, -100, -100}, {5, 5, 0, 5, 5},
-        {-1, 5, 1, -100, -100}, {5, 480, 1, -100, -100}, {320, 240, 0, 320, 240},
+        {0, 0, 0, 0, 0},
+        {639, 479, 0, 639, 479},
+        {640, 0, 1, -100, -100},
+        {5, 5, 0, 5, 5},
+        {-1, 5, 1, -100, -100},
+        {5, 480, 1, -100, -100},
+        {320, 240, 0, 320, 240},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(setWindowsPointerPosition(c.x, c.y), c.result) << c.x << "," << c.y;

@@ -19,19 +19,45 @@ namespace input = platform::testing::input;
 namespace {
 
 const char* const rows[] = {
-    ".XXXXXXXXXX", "W.XXXXXXXXX", "WG.XXXXXXXX", "WGG.XXXXXXX", "W#GG.XXXXXX", "W#GGG.XXXXX", "W##GGG.XXXX",
-    "W##GGGG.XXX", "W###GGGG.XX", "W###GGGGG.X", "W##G.......", "W#G.#G.XXXX", "WG.XW#G.XXX", "W.XXW#G.XXX",
-    ".XXXXW#G.XX", "XXXXXW#G.XX", "XXXXXXW#G.X", "XXXXXXWGG.X", "XXXXXXX...X",
+    ".XXXXXXXXXX",
+    "W.XXXXXXXXX",
+    "WG.XXXXXXXX",
+    "WGG.XXXXXXX",
+    "W#GG.XXXXXX",
+    "W#GGG.XXXXX",
+    "W##GGG.XXXX",
+    "W##GGGG.XXX",
+    "W###GGGG.XX",
+    "W###GGGGG.X",
+    "W##G.......",
+    "W#G.#G.XXXX",
+    "WG.XW#G.XXX",
+    "W.XXW#G.XXX",
+    ".XXXXW#G.XX",
+    "XXXXXW#G.XX",
+    "XXXXXXW#G.X",
+    "XXXXXXWGG.X",
+    "XXXXXXX...X",
 };
 
 void colourOf(char c, int& r, int& g, int& b)
 {
     switch (c) {
-    case '.': r = 0, g = 0, b = 0; break;
-    case 'W': r = 120, g = 124, b = 120; break;
-    case 'G': r = 184, g = 188, b = 184; break;
-    case '#': r = 248, g = 252, b = 248; break;
-    default: r = 0, g = 0, b = 248; break;
+    case '.':
+        r = 0, g = 0, b = 0;
+        break;
+    case 'W':
+        r = 120, g = 124, b = 120;
+        break;
+    case 'G':
+        r = 184, g = 188, b = 184;
+        break;
+    case '#':
+        r = 248, g = 252, b = 248;
+        break;
+    default:
+        r = 0, g = 0, b = 248;
+        break;
     }
 }
 
@@ -104,8 +130,8 @@ TEST(BuiltInPointer, IsTheTableAsAZlibStream)
         GTEST_SKIP() << "python3 not installed";
     testsupport::writeFile("pointer.z", std::vector<uint8_t>(stored.begin(), stored.end()));
     std::string out;
-    ASSERT_EQ(testsupport::run(
-                  "python3 -c \"import zlib,sys; sys.stdout.write(zlib.decompress(open('pointer.z','rb').read()).hex())\"",
+    ASSERT_EQ(testsupport::run("python3 -c \"import zlib,sys; "
+                               "sys.stdout.write(zlib.decompress(open('pointer.z','rb').read()).hex())\"",
                   &out),
         0);
     std::string hex;
@@ -167,7 +193,7 @@ TEST_F(PointerTest, CallersImageIsCopiedWithItsKeyAndHotSpot)
     ASSERT_EQ(mouse->update(0, 0, 9, 9), 0);
     mouse->drawPointer(screen);
     std::vector<unsigned short> got = pixels(screen);
-    EXPECT_EQ(got[2 * 10 + 3], 0);     // the keyed pixel, image (0, 0), left out
+    EXPECT_EQ(got[2 * 10 + 3], 0);  // the keyed pixel, image (0, 0), left out
     EXPECT_EQ(got[2 * 10 + 4], body);  // image (1, 0) at (4, 2)
     EXPECT_EQ(got[3 * 10 + 4], body);  // image (1, 1) kept its first colour
     EXPECT_EQ(got[5 * 10 + 6], body);  // image (3, 3)

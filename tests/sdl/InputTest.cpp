@@ -1,6 +1,7 @@
 // Input on the real sdl backend, headless: key, mouse and button events pushed on SDL's queue
 // and SDL virtual joysticks (a flight stick and a game controller) reach the DirectInput
 // stand-in and the library's devices through the events the host pumps.
+#include "torvik/Input.h"
 #include "backend/sdl/SdlHost.h"
 #include "console/InputSystem.h"
 #include "console/JoystickDevice.h"
@@ -9,7 +10,6 @@
 #include "core/Tracking.h"
 #include "platform/dinput.h"
 #include "platform/host.h"
-#include "torvik/Input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -29,8 +29,8 @@ protected:
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "SdlInput";
         RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "SdlInput", "input", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-            nullptr, nullptr);
+        window = CreateWindowExA(0, "SdlInput", "input", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr,
+            nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(platform::sdl::windowOf(window), nullptr);
         windowId = SDL_GetWindowID(platform::sdl::windowOf(window));
@@ -117,7 +117,8 @@ TEST_F(SdlInput, KeysReachTheKeyboardAndGetKeyChar)
     pushKey(SDL_SCANCODE_UP, false);
     ASSERT_EQ(keyboard.update(), 0);
 
-    const int expected[][2] = {{DIK_A, 1}, {DIK_LSHIFT, 1}, {DIK_UP, 1}, {DIK_LSHIFT, 0}, {DIK_A, 0}, {DIK_UP, 0}};
+    const int expected[][2]
+        = {{DIK_A, 1}, {DIK_LSHIFT, 1}, {DIK_UP, 1}, {DIK_LSHIFT, 0}, {DIK_A, 0}, {DIK_UP, 0}};
     for (auto [key, down] : expected) {
         int k = -1, pressed = -1;
         ASSERT_EQ(keyboard.getKeyEvent(&k, &pressed), 1);
@@ -147,7 +148,8 @@ TEST_F(SdlInput, RelativeMotionAndButtonsReachTheMouse)
 TEST_F(SdlInput, VirtualJoysticksByTheirKind)
 {
     SDL_Joystick* stick = attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 6, 1);
-    SDL_Joystick* pad = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    SDL_Joystick* pad
+        = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_TRUE(stick && pad);
 
     InputSystem system(nullptr, 1, window);

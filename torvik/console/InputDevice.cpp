@@ -12,7 +12,10 @@ bool wasTakenAway(HRESULT result) { return result == DIERR_INPUTLOST || result =
 
 }  // namespace
 
-InputDevice::InputDevice(InputSystem* system) : system(system) {}
+InputDevice::InputDevice(InputSystem* system)
+    : system(system)
+{
+}
 
 InputDevice::~InputDevice()
 {

@@ -3,7 +3,9 @@
 
 #include "torvik/Report.h"
 
-InputSystem::InputSystem(HINSTANCE instance, int fullScreen, HWND window) : fullScreen(fullScreen), window(window)
+InputSystem::InputSystem(HINSTANCE instance, int fullScreen, HWND window)
+    : fullScreen(fullScreen)
+    , window(window)
 {
     lastResult = DirectInputCreateA(instance, 0x0500, &directInput, nullptr);
     if (FAILED(lastResult)) {

@@ -1,7 +1,10 @@
 // A joystick of the console (see JoystickDevice.h).
 #include "console/JoystickDevice.h"
 
-JoystickDevice::JoystickDevice(InputSystem* system) : InputDevice(system) {}
+JoystickDevice::JoystickDevice(InputSystem* system)
+    : InputDevice(system)
+{
+}
 
 HRESULT JoystickDevice::initialize(const GUID& instance)
 {
@@ -37,12 +40,18 @@ HRESULT JoystickDevice::update()
 int JoystickDevice::getAxis(int i)
 {
     switch (i) {
-    case 0: return int(state.lX);
-    case 1: return int(state.lY);
-    case 2: return int(state.lZ);
-    case 3: return int(state.rglSlider[0]);
-    case 4: return int(state.rglSlider[1]);
-    default: return 0;
+    case 0:
+        return int(state.lX);
+    case 1:
+        return int(state.lY);
+    case 2:
+        return int(state.lZ);
+    case 3:
+        return int(state.rglSlider[0]);
+    case 4:
+        return int(state.rglSlider[1]);
+    default:
+        return 0;
     }
 }
 

@@ -3,7 +3,10 @@
 
 #include <cstring>
 
-KeyboardDevice::KeyboardDevice(InputSystem* system) : InputDevice(system) {}
+KeyboardDevice::KeyboardDevice(InputSystem* system)
+    : InputDevice(system)
+{
+}
 
 HRESULT KeyboardDevice::initialize()
 {
@@ -54,4 +57,4 @@ int KeyboardDevice::getKeyEvent(int* key, int* pressed)
     return 1;
 }
 
-void KeyboardDevice::reserved(int, int, int) {}
+void KeyboardDevice::reserved(int, int, int) { }

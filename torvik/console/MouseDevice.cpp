@@ -9,7 +9,8 @@
 #include <cmath>
 
 MouseDevice::MouseDevice(InputSystem* system, int flags)
-    : InputDevice(system), alwaysDirectInput((flags & 0x08) ? 1 : 0)
+    : InputDevice(system)
+    , alwaysDirectInput((flags & 0x08) ? 1 : 0)
 {
 }
 

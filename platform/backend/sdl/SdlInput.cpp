@@ -28,15 +28,24 @@ LONG stickValue(Sint16 value) { return LONG(value) + 32768; }
 DWORD hatAngle(Uint8 hat)
 {
     switch (hat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return hatCentred;
+    case SDL_HAT_UP:
+        return 0;
+    case SDL_HAT_RIGHTUP:
+        return 4500;
+    case SDL_HAT_RIGHT:
+        return 9000;
+    case SDL_HAT_RIGHTDOWN:
+        return 13500;
+    case SDL_HAT_DOWN:
+        return 18000;
+    case SDL_HAT_LEFTDOWN:
+        return 22500;
+    case SDL_HAT_LEFT:
+        return 27000;
+    case SDL_HAT_LEFTUP:
+        return 31500;
+    default:
+        return hatCentred;
     }
 }
 
@@ -89,13 +98,26 @@ bool isController(int id)
 void controllerAxis(int id, Uint8 axis, Sint16 value)
 {
     switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: joystickAxisChanged(id, 0, stickValue(value)); break;
-    case SDL_CONTROLLER_AXIS_LEFTY: joystickAxisChanged(id, 1, stickValue(value)); break;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: joystickAxisChanged(id, 2, LONG(value) * 2); break;
-    case SDL_CONTROLLER_AXIS_RIGHTX: joystickAxisChanged(id, 3, stickValue(value)); break;
-    case SDL_CONTROLLER_AXIS_RIGHTY: joystickAxisChanged(id, 4, stickValue(value)); break;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: joystickAxisChanged(id, 5, LONG(value) * 2); break;
-    default: break;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        joystickAxisChanged(id, 0, stickValue(value));
+        break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        joystickAxisChanged(id, 1, stickValue(value));
+        break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        joystickAxisChanged(id, 2, LONG(value) * 2);
+        break;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        joystickAxisChanged(id, 3, stickValue(value));
+        break;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        joystickAxisChanged(id, 4, stickValue(value));
+        break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        joystickAxisChanged(id, 5, LONG(value) * 2);
+        break;
+    default:
+        break;
     }
 }
 
@@ -107,11 +129,20 @@ void controllerButton(int id, Uint8 button, bool down)
     }
     Uint8 bit = 0;
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: bit = SDL_HAT_UP; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: bit = SDL_HAT_DOWN; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: bit = SDL_HAT_LEFT; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: bit = SDL_HAT_RIGHT; break;
-    default: return;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        bit = SDL_HAT_UP;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        bit = SDL_HAT_DOWN;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        bit = SDL_HAT_LEFT;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        bit = SDL_HAT_RIGHT;
+        break;
+    default:
+        return;
     }
     OpenDevice& device = openDevices[id];
     device.dpad = down ? Uint8(device.dpad | bit) : Uint8(device.dpad & ~bit);
@@ -121,11 +152,16 @@ void controllerButton(int id, Uint8 button, bool down)
 int mouseButtonIndex(Uint8 button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    case SDL_BUTTON_X1:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -147,7 +183,8 @@ void observe(const SDL_Event& event)
         mouseButtonChanged(mouseButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED
+            || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             if (HWND window = sdl::handleOf(event.window.windowID))
                 windowActivated(window, event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         break;
@@ -171,7 +208,8 @@ void observe(const SDL_Event& event)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
         if (isController(event.cbutton.which))
-            controllerButton(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+            controllerButton(
+                event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     case SDL_JOYDEVICEREMOVED:
         joystickDetached(event.jdevice.which);
@@ -232,7 +270,8 @@ void readState(const OpenDevice& device, JoystickState& state)
         state.axes[4] = stickValue(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
         state.axes[5] = LONG(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) * 2;
         for (int button = 0; button < gamepadButtons; ++button)
-            state.buttons[button] = SDL_GameControllerGetButton(c, SDL_GameControllerButton(button)) ? 0x80 : 0;
+            state.buttons[button]
+                = SDL_GameControllerGetButton(c, SDL_GameControllerButton(button)) ? 0x80 : 0;
         state.hats[0] = hatAngle(device.dpad);
         return;
     }
@@ -250,7 +289,8 @@ public:
     SdlInput()
     {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            log(2, (std::string("SDL cannot start its joysticks; none are offered: ") + SDL_GetError()).c_str());
+            log(2,
+                (std::string("SDL cannot start its joysticks; none are offered: ") + SDL_GetError()).c_str());
         sdl::addEventObserver(observe);
     }
 
@@ -283,10 +323,14 @@ public:
         }
         if (device.controller) {
             Uint8 dpad = SDL_HAT_CENTERED;
-            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_UP)) dpad |= SDL_HAT_UP;
-            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) dpad |= SDL_HAT_DOWN;
-            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) dpad |= SDL_HAT_LEFT;
-            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) dpad |= SDL_HAT_RIGHT;
+            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_UP))
+                dpad |= SDL_HAT_UP;
+            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_DOWN))
+                dpad |= SDL_HAT_DOWN;
+            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT))
+                dpad |= SDL_HAT_LEFT;
+            if (SDL_GameControllerGetButton(device.controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT))
+                dpad |= SDL_HAT_RIGHT;
             device.dpad = dpad;
         }
         readState(device, state);

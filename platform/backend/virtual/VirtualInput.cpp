@@ -47,8 +47,8 @@ public:
         return true;
     }
 
-    void closeJoystick(int) override {}
-    void pump() override {}
+    void closeJoystick(int) override { }
+    void pump() override { }
     void captureMouse(HWND, bool on) override { captured = on; }
     int layoutCharacter(int) override { return 0; }
 };
@@ -72,7 +72,8 @@ int attach(const JoystickInfo& info, bool opens)
 
 void detach(int id)
 {
-    attached.erase(std::remove_if(attached.begin(), attached.end(), [id](const Joystick& j) { return j.info.id == id; }),
+    attached.erase(
+        std::remove_if(attached.begin(), attached.end(), [id](const Joystick& j) { return j.info.id == id; }),
         attached.end());
     joystickDetached(id);
 }

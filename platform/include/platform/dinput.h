@@ -182,8 +182,8 @@ struct DIDATAFORMAT {
     const DIOBJECTDATAFORMAT* rgodf;
 };
 PLATFORM_API extern const DIDATAFORMAT c_dfDIKeyboard;  // 256 key bytes, indexed by key code
-PLATFORM_API extern const DIDATAFORMAT c_dfDIMouse;     // DIMOUSESTATE
-PLATFORM_API extern const DIDATAFORMAT c_dfDIJoystick2; // DIJOYSTATE2
+PLATFORM_API extern const DIDATAFORMAT c_dfDIMouse;  // DIMOUSESTATE
+PLATFORM_API extern const DIDATAFORMAT c_dfDIJoystick2;  // DIJOYSTATE2
 
 // ---- Identifiers -----------------------------------------------------------------------------
 PLATFORM_API extern const GUID GUID_SysKeyboard;
@@ -194,8 +194,8 @@ PLATFORM_API extern const IID IID_IDirectInputDeviceA;
 PLATFORM_API extern const IID IID_IDirectInputDevice2A;
 // Properties (SetProperty, GetProperty).
 PLATFORM_API extern const GUID DIPROP_BUFFERSIZE;  // DIPROPDWORD: events the buffer holds
-PLATFORM_API extern const GUID DIPROP_AXISMODE;    // DIPROPDWORD: DIPROPAXISMODE_ABS or _REL
-PLATFORM_API extern const GUID DIPROP_RANGE;       // DIPROPRANGE of the axes (joysticks)
+PLATFORM_API extern const GUID DIPROP_AXISMODE;  // DIPROPDWORD: DIPROPAXISMODE_ABS or _REL
+PLATFORM_API extern const GUID DIPROP_RANGE;  // DIPROPRANGE of the axes (joysticks)
 
 // ---- Key codes (PC scan codes) ---------------------------------------------------------------
 constexpr int DIK_ESCAPE = 0x01;
@@ -275,7 +275,8 @@ struct IDirectInputDeviceA : IUnknown {
     // Takes up to *count buffered events (oldest first; with DIGDD_PEEK leaves them); *count
     // becomes the number taken. Null records with *count INFINITE flush. DI_BUFFEROVERFLOW
     // when events were dropped since the last read because the buffer was full.
-    virtual HRESULT GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) = 0;
+    virtual HRESULT GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags)
+        = 0;
     virtual HRESULT SetDataFormat(const DIDATAFORMAT* format) = 0;
     // DISCL_EXCLUSIVE or _NONEXCLUSIVE with DISCL_FOREGROUND or _BACKGROUND, for a top-level
     // window (foreground levels need one).
@@ -289,7 +290,9 @@ struct IDirectInputDevice2A : IDirectInputDeviceA {
     // Reads a polled device's hardware into its state; DI_NOEFFECT for other devices.
     virtual HRESULT Poll() = 0;
     // Output to the device; none of the stand-in's devices has output objects (*count 0).
-    virtual HRESULT SendDeviceData(DWORD recordSize, const DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) = 0;
+    virtual HRESULT SendDeviceData(
+        DWORD recordSize, const DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags)
+        = 0;
 };
 
 using LPDIENUMDEVICESCALLBACKA = BOOL (*)(const DIDEVICEINSTANCEA* instance, LPVOID context);
@@ -299,7 +302,8 @@ struct IDirectInputA : IUnknown {
     virtual HRESULT CreateDevice(REFGUID instance, IDirectInputDeviceA** device, IUnknown* outer) = 0;
     // Calls back once per device of the type (0: all; low byte of a DIDEVTYPE_*), in order:
     // keyboard, mouse, then the joysticks.
-    virtual HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID context, DWORD flags) = 0;
+    virtual HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID context, DWORD flags)
+        = 0;
     // DI_OK when the device is attached, DI_NOEFFECT when it is not.
     virtual HRESULT GetDeviceStatus(REFGUID instance) = 0;
 };
@@ -309,4 +313,5 @@ using LPDIRECTINPUTDEVICEA = IDirectInputDeviceA*;
 using LPDIRECTINPUTDEVICE2A = IDirectInputDevice2A*;
 
 // The DirectInput object for a program; version 0x300 to 0x500; outer must be null.
-PLATFORM_API HRESULT DirectInputCreateA(HINSTANCE instance, DWORD version, IDirectInputA** directInput, IUnknown* outer);
+PLATFORM_API HRESULT DirectInputCreateA(
+    HINSTANCE instance, DWORD version, IDirectInputA** directInput, IUnknown* outer);

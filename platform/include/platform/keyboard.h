@@ -52,4 +52,5 @@ PLATFORM_API UINT MapVirtualKeyExA(UINT code, UINT mapType, HKL layout);
 // The character(s) the key types with the modifiers of `state` (Shift, Caps Lock for letters,
 // Control for control characters): the count written to `out` (0 or 1). A scan code with bit 15
 // set is a release and types nothing.
-PLATFORM_API int ToAsciiEx(UINT virtualKey, UINT scanCode, const BYTE* state, WORD* out, UINT flags, HKL layout);
+PLATFORM_API int ToAsciiEx(
+    UINT virtualKey, UINT scanCode, const BYTE* state, WORD* out, UINT flags, HKL layout);

@@ -22,7 +22,7 @@ bool mouseCaptured();
 struct JoystickSpec {
     std::string name = "Virtual Joystick";
     DWORD subtype = DIDEVTYPEJOYSTICK_TRADITIONAL;
-    int axes = 2;     // x, y, z, rx, ry, rz, slider 0, slider 1 in that order
+    int axes = 2;  // x, y, z, rx, ry, rz, slider 0, slider 1 in that order
     int buttons = 4;
     int hats = 0;
     bool opens = true;  // false: enumerated, but CreateDevice fails
