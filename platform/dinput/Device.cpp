@@ -7,7 +7,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::dinput {

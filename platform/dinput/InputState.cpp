@@ -73,10 +73,9 @@ void closeJoystick(int id)
     auto found = joysticks.find(id);
     if (found == joysticks.end() || --found->second.users > 0)
         return;
-    bool attached = found->second.attached;
     joysticks.erase(found);
-    if (attached)
-        input::inputBackend().closeJoystick(id);
+    // Also a detached joystick: the backend lets go of what it held for it.
+    input::inputBackend().closeJoystick(id);
 }
 
 const input::JoystickState* joystickState(int id)
