@@ -81,8 +81,13 @@ void SoundClip::watch()
             break;
     }
     playing = 0;
+    // The end stays the watcher's until the clip is gone: were `watching` cleared first, a
+    // release by the caller in between would delete the clip as well.
+    if (unregisterInterface(this) == 0) {
+        delete this;
+        return;
+    }
     watching = false;
-    finishRelease();
 }
 
 namespace {
