@@ -178,6 +178,21 @@ TEST_F(SdlInput, VirtualJoysticksByTheirKind)
     EXPECT_EQ(flight.isButtonDown(4), 0);
     EXPECT_EQ(gamepad.getY(), 16384 + 32768);
     EXPECT_EQ(gamepad.isButtonDown(SDL_CONTROLLER_BUTTON_B), 1);
+
+    // The d-pad reads as hat 0 of the platform's state: right, then right and down.
+    IDirectInputDeviceA* raw = nullptr;
+    ASSERT_EQ(system.getDirectInput()->CreateDevice(system.getJoystickGuid(1), &raw, nullptr), DI_OK);
+    ASSERT_EQ(raw->SetDataFormat(&c_dfDIJoystick2), DI_OK);
+    ASSERT_EQ(raw->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND), DI_OK);
+    ASSERT_EQ(raw->Acquire(), DI_OK);
+    DIJOYSTATE2 state{};
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_PRESSED);
+    ASSERT_EQ(raw->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.rgdwPOV[0], 9000u);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_PRESSED);
+    ASSERT_EQ(raw->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.rgdwPOV[0], 13500u);
+    raw->Release();
     SDL_JoystickClose(stick);
     SDL_JoystickClose(pad);
 }
