@@ -49,6 +49,8 @@ HRESULT InputDevice::getData(DIDEVICEOBJECTDATA* records, DWORD* count)
 {
     if (!device)
         return lastResult = DIERR_NOTINITIALIZED;
+    if (!count)
+        return lastResult = DIERR_INVALIDPARAM;
     DWORD wanted = *count;
     lastResult = device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, count, 0);
     if (wasTakenAway(lastResult)) {
