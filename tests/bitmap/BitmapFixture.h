@@ -14,6 +14,14 @@
 namespace bitmaptest {
 
 class BitmapFixture : public ::testing::Test {
+public:
+    // Every pixel, row by row (locks and unlocks).
+    static std::vector<uint16_t> pixels(Drawable* d);
+    // Fills the drawable with a pattern of distinct colours that the 5-6-5 layout holds exactly.
+    static void paintPattern(Drawable* d);
+    // The 8-bit colour of pattern pixel (x, y) as 0x00RRGGBB.
+    static unsigned long patternColor(int x, int y);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -24,13 +32,6 @@ protected:
     Drawable* keep(Drawable* d);
     // newBitmap(w, h, flags), which must succeed with result 0.
     Drawable* bitmap(int w, int h, int flags = 0);
-
-    // Every pixel, row by row (locks and unlocks).
-    static std::vector<uint16_t> pixels(Drawable* d);
-    // Fills the drawable with a pattern of distinct colours that the 5-6-5 layout holds exactly.
-    static void paintPattern(Drawable* d);
-    // The 8-bit colour of pattern pixel (x, y) as 0x00RRGGBB.
-    static unsigned long patternColor(int x, int y);
 
     // A raw image: the 12-byte header and width x height pixels of `rgb` (0x00RRGGBB each).
     static std::string rawImage(int w, int h, const std::vector<unsigned long>& rgb, int bitsPerPixel = 24);
