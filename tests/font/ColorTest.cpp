@@ -114,8 +114,11 @@ TEST_F(ColorTest, TheCopyMovesBetweenSystemAndVideoMemory)
     ASSERT_EQ(f->setColor(0x07E0), 0);
     const std::vector<uint16_t> green = pixels(f->getColored());
     EXPECT_EQ(f->getColored()->isInSystemMemory(), 1);
-    EXPECT_EQ(f->setSystemMemory(1), 0);
     Drawable* before = f->getColored();
+    // Already in system memory, whatever nonzero value asks for it.
+    EXPECT_EQ(f->setSystemMemory(1), 0);
+    EXPECT_EQ(f->setSystemMemory(5), 0);
+    EXPECT_EQ(f->getColored(), before);
     EXPECT_EQ(f->setSystemMemory(0), 0);
     EXPECT_NE(f->getColored(), before);
     EXPECT_EQ(f->getColored()->isInSystemMemory(), 0);

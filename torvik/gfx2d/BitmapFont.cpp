@@ -70,10 +70,12 @@ const char* BitmapFont::getTypeName() { return "Font"; }
 
 int BitmapFont::setSystemMemory(int systemMemory)
 {
-    if (colored->isInSystemMemory() == systemMemory)
+    // Any nonzero value asks for system memory; the other creation flags are not for a font.
+    const int wanted = systemMemory ? 1 : 0;
+    if (colored->isInSystemMemory() == wanted)
         return 0;
     // The new copy is made before the old one goes, so a refusal leaves a working font.
-    Drawable* replacement = newBitmap(mask->getWidth(), mask->getHeight(), systemMemory);
+    Drawable* replacement = newBitmap(mask->getWidth(), mask->getHeight(), wanted);
     if (!replacement)
         return TORVIK_NO_SURFACE;
     if (int result = replacement->getLastResult()) {
