@@ -3,7 +3,8 @@
 // frame with a square that the arrow keys or the first joystick move and the mouse pointer on
 // top, presents it and quits on Escape, after --frames N frames (300 by default) or after
 // --ms milliseconds. --screenshot FILE writes the last frame as a BMP file; --hold MS keeps the
-// last frame on the screen that long before quitting. Runs on the sdl backend when a display
+// last frame on the screen that long before quitting; --probe prints the DirectX level and
+// writes dxenum.bin instead. Runs on the sdl backend when a display
 // (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
 #include "Scene.h"
 
@@ -48,6 +49,7 @@ struct Options {
     int milliseconds = 0;  // 0: no time limit
     int holdMilliseconds = 0;
     bool fullScreen = false;
+    bool probe = false;
     std::string screenshot;
 };
 
@@ -66,10 +68,23 @@ bool parse(int argc, char** argv, Options& options)
             options.screenshot = argv[++i];
         else if (arg == "--fullscreen")
             options.fullScreen = true;
+        else if (arg == "--probe")
+            options.probe = true;
         else
             return false;
     }
     return options.frames > 0;
+}
+
+// What the machine offers, before any console: the DirectX level, the platform and dxenum.bin.
+int probe()
+{
+    unsigned long version = 0, platformCode = 0;
+    GetDXVersion(&version, &platformCode);
+    createDXEnum();
+    std::printf("torvik-demo: DirectX version 0x%lx, platform %lu; capabilities written to dxenum.bin\n", version,
+        platformCode);
+    return 0;
 }
 
 void pumpMessages()
@@ -143,9 +158,12 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
-            "usage: torvik-demo [--frames N] [--ms MS] [--fullscreen] [--screenshot FILE.bmp] [--hold MS]\n");
+            "usage: torvik-demo [--frames N] [--ms MS] [--fullscreen] [--screenshot FILE.bmp] [--hold MS] "
+            "[--probe]\n");
         return 2;
     }
+    if (options.probe)
+        return probe();
     setDebugLevel(4);
     setWindowTitle("Torvik demo");
     ReportInfo((std::string("Demo starting on the ") + platform::backendName() + " backend.").c_str(), 1);

@@ -161,3 +161,16 @@ TEST(DemoUnderXvfb, ScreenShowsTheDemosLastFrameWhereTheConsolePlacedIt)
     }
     EXPECT_GT(colours, 50);
 }
+
+TEST(DemoProbe, PrintsTheLevelAndWritesADumpTheReaderAccepts)
+{
+    std::string output;
+    int status = testsupport::run(std::string("TORVIK_PLATFORM=virtual LSAN_OPTIONS=suppressions=")
+            + DEMO_LSAN_SUPPRESSIONS + " " + TORVIK_DEMO + " --probe",
+        &output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("DirectX version 0x600, platform 2"), std::string::npos) << output;
+    std::string tree;
+    ASSERT_EQ(testsupport::run("python3 " TORVIK_SOURCE_DIR "/tests/probe/dxenum.py dxenum.bin", &tree), 0) << tree;
+    EXPECT_NE(tree.find("0x2480"), std::string::npos) << tree;
+}
