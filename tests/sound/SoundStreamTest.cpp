@@ -41,8 +41,9 @@ TEST(SoundFormatRules, BufferSizeRule)
     struct Case {
         int rate, bits, channels;
         DWORD bytes;
-    } cases[] = {{44100, 16, 2, 176400}, {22050, 16, 2, 176400}, {22050, 8, 1, 44100}, {48000, 16, 2, 6000},
-        {11025, 8, 1, 44100}, {8000, 16, 1, 1000}};
+    } cases[] = {{44100, 16, 2, 176400}, {22050, 16, 2, 176400}, {22050, 8, 1, 44100}, {11025, 8, 1, 44100},
+        // Halving alone would leave 6000 and 1000 bytes: doubled back to a second.
+        {48000, 16, 2, 192000}, {8000, 16, 1, 16000}, {32000, 16, 2, 128000}};
     for (const Case& c : cases)
         EXPECT_EQ(streamBufferBytes(c.rate, c.bits, c.channels), c.bytes) << c.rate << "/" << c.bits << "/" << c.channels;
     EXPECT_EQ(clipBufferFlags(0), DSBCAPS_LOCSOFTWARE | DSBCAPS_STATIC);
@@ -266,6 +267,44 @@ TEST_F(SoundStreamTest, InputStreamsAndWaveMembers)
     EXPECT_EQ(streamWaveFile(&archive, "short.wav", 0), nullptr);
     EXPECT_EQ(archive.closed, archive.opened) << "refused members are closed again";
     EXPECT_EQ(newSoundStream(&archive, nullptr, 0, 16, 2, 0), nullptr) << "rate 0 is refused";
+}
+
+}  // namespace
+
+namespace {
+
+// Rates whose byte rate holds many factors of two: the halving rule alone would leave a ring of
+// a few tens of milliseconds, far shorter than one refill interval.
+TEST_F(SoundStreamTest, StreamsAtEvenRatesStayContinuous)
+{
+    for (int rate : {48000, 32000, 16000}) {
+        SCOPED_TRACE(rate);
+        open(audio::Format{rate, 16, 2});
+        auto sine = [](size_t i) {
+            int16_t s = static_cast<int16_t>(std::lround(9000 * std::sin(0.0217 * static_cast<double>(i) + 0.4)));
+            return std::make_pair(s, static_cast<int16_t>(s / 3));
+        };
+        PatternFilter source(sine);
+        SoundBufferImpl* stream = asImpl(newSoundStream(&source, rate, 16, 2, 0));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_GE(stream->getBufferBytes(), static_cast<DWORD>(rate * 4)) << "at least a second of sound";
+        EXPECT_EQ(stream->getBufferBytes() % 16, 0u) << "whole groups of four frames";
+        start(stream);
+        for (int k = 0; k < 10; ++k)
+            step(200);
+        std::vector<int16_t> out = audio::capturedSamples();
+        size_t first = 0;
+        while (first < out.size() && out[first] == 0)
+            ++first;
+        ASSERT_LT(first, out.size());
+        size_t frames = (out.size() - first) / 2;
+        EXPECT_GT(frames, static_cast<size_t>(rate) * 3 / 2);
+        for (size_t i = 0; i < frames; ++i) {
+            ASSERT_EQ(out[first + 2 * i], sine(i).first) << "frame " << i;
+            ASSERT_EQ(out[first + 2 * i + 1], sine(i).second) << "frame " << i;
+        }
+        stream->release();
+    }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ DWORD streamBufferBytes(int rate, int bits, int channels)
 {
     DWORD bytes = static_cast<DWORD>(rate) * bits * channels / 8;
     DWORD fourBlocks = static_cast<DWORD>(bits * channels / 2);
+    const DWORD oneSecond = bytes;
     if (bytes % fourBlocks != 0) {
         while (bytes % fourBlocks != 0)
             bytes *= 2;
@@ -54,6 +55,9 @@ DWORD streamBufferBytes(int rate, int bits, int channels)
     }
     while (bytes % (2 * fourBlocks) == 0)
         bytes /= 2;
+    // A ring shorter than the refill interval and lead would play stale sound between passes.
+    while (bytes < oneSecond)
+        bytes *= 2;
     return bytes;
 }
 

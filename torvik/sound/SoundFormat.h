@@ -17,9 +17,10 @@ WAVEFORMATEX pcmFormat(int rate, int bits, int channels);
 DWORD clipBufferFlags(int userFlags);
 DWORD streamBufferFlags(int userFlags);
 
-// The stream's ring: one second of sound doubled or halved to the odd multiple of four blocks
-// (44100 Hz 16-bit stereo: 176400; 22050 Hz 8-bit mono: 44100; 48000 Hz 16-bit stereo: 6000).
-// The format must be playable.
+// The stream's ring: one second of sound doubled or halved to the odd multiple of four blocks,
+// then doubled while it holds less than a second (44100 Hz 16-bit stereo: 176400; 22050 Hz 8-bit
+// mono: 44100; 48000 Hz 16-bit stereo: 192000, where halving alone would leave 31 ms). The
+// format must be playable.
 DWORD streamBufferBytes(int rate, int bits, int channels);
 
 // A `long` volume as the platform's 32-bit one; values beyond 32 bits stay out of range.
