@@ -308,3 +308,33 @@ TEST_F(SoundStreamTest, StreamsAtEvenRatesStayContinuous)
 }
 
 }  // namespace
+
+namespace {
+
+// 8-bit sound is unsigned: its silence is 0x80, and a ring or a tail cleared to zero bytes would
+// sound as the loudest negative level.
+TEST_F(SoundStreamTest, EightBitStreamsAreSilentAroundTheirSound)
+{
+    open(audio::Format{22050, 16, 2});
+    MemoryArchive archive;
+    archive.members["eight.wav"] = wave(36 + 2000, 1, 22050, 8, 2000, std::string(2000, '\xC0'));
+    SoundBuffer* stream = streamWaveFile(&archive, "eight.wav", 0);
+    ASSERT_NE(stream, nullptr);
+    start(stream);
+    for (int k = 0; k < 6 && stream->isPlaying(); ++k) {
+        audio::render(100);
+        platform::testing::advance(100);
+        waitFor([&] { return !stream->isPlaying(); }, 300);
+    }
+    ASSERT_TRUE(waitFor([&] { return stream->isPlaying() == 0; }));
+    std::vector<int16_t> out = audio::capturedSamples();
+    size_t loud = 0;
+    for (int16_t s : out) {
+        ASSERT_TRUE(s == 0 || s == 0x40 * 256) << s;
+        loud += s != 0;
+    }
+    EXPECT_EQ(loud, 2u * 2000) << "the 2000 samples on both channels, silence around them";
+    stream->release();
+}
+
+}  // namespace

@@ -60,9 +60,9 @@ HRESULT SoundStream::startStream()
     DWORD bytes2 = 0;
     lastResult = buffer->Lock(0, bufferBytes, &part1, &bytes1, &part2, &bytes2, DSBLOCK_ENTIREBUFFER);
     if (SUCCEEDED(lastResult.load())) {
-        std::memset(part1, 0, bytes1);
+        std::memset(part1, silence(), bytes1);
         if (part2)
-            std::memset(part2, 0, bytes2);
+            std::memset(part2, silence(), bytes2);
         lastResult = buffer->Unlock(part1, bytes1, part2, bytes2);
     }
 
@@ -86,6 +86,12 @@ DWORD SoundStream::threadMain(LPVOID stream)
 {
     static_cast<SoundStream*>(stream)->run();
     return 0;
+}
+
+int SoundStream::silence() const
+{
+    // 8-bit samples are unsigned: their silence is the middle of the range.
+    return format.wBitsPerSample == 8 ? 0x80 : 0;
 }
 
 DWORD SoundStream::reduce(int64_t position) const
@@ -180,11 +186,11 @@ void SoundStream::run()
             if (produced == bytes1 && part2 && bytes2 > 0)
                 produced += readSource(part2, bytes2);
             if (produced < bytes1) {
-                std::memset(static_cast<char*>(part1) + produced, 0, bytes1 - produced);
+                std::memset(static_cast<char*>(part1) + produced, silence(), bytes1 - produced);
                 if (part2)
-                    std::memset(part2, 0, bytes2);
+                    std::memset(part2, silence(), bytes2);
             } else if (produced < n) {
-                std::memset(static_cast<char*>(part2) + (produced - bytes1), 0, n - produced);
+                std::memset(static_cast<char*>(part2) + (produced - bytes1), silence(), n - produced);
             }
 
             result = buffer->Unlock(part1, bytes1, part2, bytes2);

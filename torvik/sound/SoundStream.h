@@ -27,6 +27,8 @@ private:
     // Waits until the play cursor has passed `writePos` (or the buffer is lost or stopped).
     void drain(DWORD writePos);
     DWORD reduce(int64_t position) const;
+    // The byte value of silence in the stream's format.
+    int silence() const;
 
     // The settings as they were when the running thread started (changes wait for the next play).
     DWORD runInterval = 0;
