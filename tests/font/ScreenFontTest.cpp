@@ -32,6 +32,19 @@ TEST_F(ScreenFontTest, TheDefaultFontIsArialAtTenPoints)
     EXPECT_EQ(pixels(held->getMask()), pixels(arial->getMask()));
 }
 
+TEST_F(ScreenFontTest, TheDefaultFontOutlivesACallersRelease)
+{
+    Screen* screen = console->getScreen();
+    Font* held = screen->getFont();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->release(), -1);
+    EXPECT_EQ(screen->getFont(), held);
+    Drawable* target = bitmap(100, 20);
+    EXPECT_EQ(target->print(0, 0, "still here", 1), held->getTextWidth("still here", -1));
+    // The screen gives it up when told to.
+    EXPECT_EQ(screen->setFont(nullptr), 0);
+}
+
 TEST_F(ScreenFontTest, PrintDrawsWithTheScreensFontOnAnyDrawable)
 {
     Screen* screen = console->getScreen();

@@ -4,7 +4,14 @@
 
 #include "gfx2d/BitmapFont.h"
 
-Font* makeDefaultScreenFont() { return newFont("Arial", 10, 0); }
+Font* makeDefaultScreenFont()
+{
+    Font* font = newFont("Arial", 10, 0);
+    // The screen keeps its default font as it keeps one set on it: a caller's release of what
+    // getFont answered must not leave the screen drawing with a deleted font.
+    setFontHeldByScreen(font, 1);
+    return font;
+}
 
 void setFontHeldByScreen(Font* font, int held)
 {
