@@ -338,3 +338,65 @@ TEST_F(SoundStreamTest, EightBitStreamsAreSilentAroundTheirSound)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundStreamTest, ALostBufferIsRestoredAndTheStreamGoesOn)
+{
+    PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(300, 300); });
+    SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);
+    start(stream);
+    size_t before = source.reads();
+    audio::loseBuffers();
+    step(200);
+    step(200);
+    EXPECT_GT(source.reads(), before) << "the pass after the loss restored the buffer and wrote on";
+    EXPECT_EQ(log().find("Could not lock buffer"), std::string::npos);
+    audio::clearCapture();
+    audio::render(50);
+    size_t loud = 0;
+    for (int16_t s : audio::capturedSamples())
+        loud += s == 300;
+    EXPECT_GT(loud, 0u) << "sound again after the restore";
+    EXPECT_EQ(stream->isPlaying(), 1);
+    stream->release();
+}
+
+TEST_F(SoundStreamTest, ALockThatKeepsFailingEndsTheThreadAndLogsWhere)
+{
+    struct Case {
+        HRESULT result;
+        int times;  // a lost buffer is locked once more after its restore
+    } cases[] = {{DSERR_INVALIDCALL, 1}, {DSERR_BUFFERLOST, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(5, 5); });
+        SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);
+        start(stream);
+        size_t reads = source.reads();
+        platform::testing::failNext("IDirectSoundBuffer::Lock", c.result, c.times);
+        audio::render(200);
+        platform::testing::advance(200);
+        std::string code = std::to_string(c.result) + " Error: ";
+        ASSERT_TRUE(waitFor([&] { return log().find(code + "Pos=") != std::string::npos; }));
+        std::string text = log();
+        size_t first = text.find(code + "Could not lock buffer\n");
+        size_t where = text.find(code + "Pos=", first);
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(where, std::string::npos);
+        EXPECT_NE(text.find("   BufferSize=176400\n", where), std::string::npos);
+        EXPECT_EQ(count(text.substr(first, where - first), code), 2u) << "the sentence, then the code's name";
+        EXPECT_EQ(stream->isPlaying(), 1) << "playing until the caller stops";
+        audio::render(200);
+        platform::testing::advance(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(source.reads(), reads) << "the thread has ended";
+        EXPECT_EQ(stream->stop(), 0);
+        EXPECT_EQ(stream->isPlaying(), 0);
+        stream->release();
+        platform::testing::clearFaults();
+        std::remove("torvik.log");
+    }
+}
+
+}  // namespace

@@ -116,6 +116,16 @@ DWORD SoundStream::readSource(void* part, DWORD bytes)
     return 0;
 }
 
+void SoundStream::resume()
+{
+    if (playing.load() != 1)
+        return;
+    buffers[0]->Play(0, 0, DSBPLAY_LOOPING);
+    // A stop that came between the look and the Play is kept.
+    if (playing.load() != 1)
+        buffers[0]->Stop();
+}
+
 void SoundStream::drain(DWORD writePos)
 {
     IDirectSoundBuffer* buffer = buffers[0];
@@ -168,8 +178,16 @@ void SoundStream::run()
             DWORD bytes1 = 0;
             DWORD bytes2 = 0;
             HRESULT result = buffer->Lock(writePos, n, &part1, &bytes1, &part2, &bytes2, 0);
+            bool restored = false;
             if (result == DSERR_BUFFERLOST) {
                 buffer->Restore();
+                restored = true;
+                // A restored buffer is silent and stopped where it was lost: the sound starts
+                // afresh a lead after its cursor, as at the start.
+                buffer->GetCurrentPosition(&playCursor, &writeCursor);
+                writePos = reduce(static_cast<int64_t>(writeCursor) + lead) & alignMask;
+                target = reduce(static_cast<int64_t>(writeCursor) + chunk + lead);
+                n = reduce(static_cast<int64_t>(target) - writePos) & alignMask;
                 result = buffer->Lock(writePos, n, &part1, &bytes1, &part2, &bytes2, 0);
             }
             if (FAILED(result)) {
@@ -199,6 +217,8 @@ void SoundStream::run()
                 break;
             }
             writePos = reduce(static_cast<int64_t>(writePos) + produced);
+            if (restored)
+                resume();
 
             if (produced == 0) {
                 std::snprintf(text, sizeof text, "Reached the end of the stream. (%u/%u)", 0u,

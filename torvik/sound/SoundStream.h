@@ -24,6 +24,8 @@ private:
     void run();
     // Writes up to `bytes` of the source into the part; what it wrote.
     DWORD readSource(void* part, DWORD bytes);
+    // Plays the buffer again after its restore, unless the stream was stopped meanwhile.
+    void resume();
     // Waits until the play cursor has passed `writePos` (or the buffer is lost or stopped).
     void drain(DWORD writePos);
     DWORD reduce(int64_t position) const;
