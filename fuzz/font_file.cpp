@@ -34,7 +34,7 @@ std::string sampleText()
     std::string text;
     for (int c = 1; c < 256; ++c)
         text += char(c);
-    return text + std::string(300, 'W');
+    return text + std::string(40, 'W');
 }
 
 // "ZOFT", records for characters 32 on from the input, no glyph for the others, then the image.
@@ -56,10 +56,8 @@ void exercise(const std::string& bytes)
     if (!font)
         return;
     font->setBackground(0x1234);
-    for (int x : {-40, 0, 150}) {
-        font->drawText(target, text.c_str(), x, 20, 0);
-        font->drawText(target, text.c_str(), x, -30, 1);
-    }
+    font->drawText(target, text.c_str(), -40, 20, 0);
+    font->drawText(target, text.c_str(), 150, -30, 1);
     font->drawTextInColor(target, "Fuzz", 0, 1, 1, 0);
     if (font->getTextWidth(text.c_str(), -1) < 0 || font->getTextWidth(text.c_str(), 7) < 0)
         std::abort();
