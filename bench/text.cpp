@@ -31,6 +31,7 @@ constexpr double target = 2.0;
 
 double textRatio = 0;
 double creationMs = 0;
+double firstCreationMs = 0;
 
 LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -142,14 +143,23 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The first font also loads the typeface; later ones find it loaded.
+    console();
+    auto start = Clock::now();
+    Font* first = newFont("Arial", 10, 0);
+    firstCreationMs = std::chrono::duration<double>(Clock::now() - start).count() * 1e3;
+    if (!first)
+        return 1;
+    first->release();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n%-44s %8s %8s\n", "ours / peer (rates)", "ratio", "target");
     if (textRatio > 0)
         std::printf("%-44s %8.2f %7.1fx %s\n", "drawText 80 chars / SDL_ttf Solid + blit", textRatio, target,
             textRatio >= target ? "met" : "MISSED");
+    std::printf("%-44s %8.2f ms\n", "newFont(\"Arial\", 10, 0), first", firstCreationMs);
     if (creationMs > 0)
-        std::printf("%-44s %8.2f ms\n", "newFont(\"Arial\", 10, 0)", creationMs);
+        std::printf("%-44s %8.2f ms\n", "newFont(\"Arial\", 10, 0), typeface loaded", creationMs);
     if (getConsole())
         DestroyConsole(getConsole());
     return 0;
