@@ -44,6 +44,7 @@ BitmapFont::BitmapFont(Drawable* mask, Drawable* colored, const GlyphTable& glyp
     // A bitmap under four rows high has no room for text: its box is empty, not 65535 rows.
     , textHeight(static_cast<unsigned short>(lineHeight > 0 ? lineHeight - 1 : 0))
     , glyphs(glyphs)
+    , ink(findInk(mask, glyphs))
 {
     colored->clear(0);
     colored->setColorKey(0);

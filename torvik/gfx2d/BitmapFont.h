@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gfx2d/FontGlyphs.h"
+#include "gfx2d/FontInk.h"
 #include "torvik/Font.h"
 
 #include <cstdint>
@@ -57,6 +58,7 @@ private:
     unsigned short textHeight;
     uint8_t heldByScreen = 0;
     GlyphTable glyphs;
+    InkTable ink;
 };
 
 // A new bitmap of w x h with the given creation flags, or null when none with a surface can be

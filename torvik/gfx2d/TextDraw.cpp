@@ -37,7 +37,6 @@ int BitmapFont::drawText(Drawable* target, const char* text, int x, int y, int n
     if (noBackground == 0 && background != 0)
         fillBox(target, x, y, measureText(glyphs, text, -1));
 
-    const int w = colored->getWidth(), h = colored->getHeight();
     // Where the target may be drawn on: a glyph wholly inside goes straight to the fast copy,
     // as the clipped copy would pass it on unchanged.
     Rect inside;
@@ -51,18 +50,17 @@ int BitmapFont::drawText(Drawable* target, const char* text, int x, int y, int n
         const Glyph& g = glyphs[*c];
         if (!hasGlyph(g))
             continue;
-        // The part of the glyph's cell that lies in the bitmap: a cell may reach past its edge
-        // (a row wider than the first, or a damaged file), and a copy from outside a surface
-        // is refused whole.
-        const int left = g.x, top = std::max<int>(g.y, 0);
-        const int right = std::min<int>(g.x + g.width, w) - 1, bottom = std::min<int>(g.y + g.height, h) - 1;
-        const long long row = static_cast<long long>(y) + (top - g.y);
-        if (left <= right && top <= bottom && row <= INT_MAX) {
-            if (pen >= inside.left && pen + (right - left) <= inside.right && row >= inside.top
-                && row + (bottom - top) <= inside.bottom)
-                target->blitRaw(colored, int(pen), int(row), left, top, right + 1, bottom + 1, -1);
+        // Only the inked part of the cell is copied: the rest is the colour key. It lies in the
+        // bitmap even where a cell reaches past its edge (a row wider than the first, or a
+        // damaged file), since a copy from outside a surface would be refused whole.
+        const InkBox& box = ink[*c];
+        const long long left = pen + (box.left - g.x), top = static_cast<long long>(y) + (box.top - g.y);
+        const long long right = left + (box.right - box.left), bottom = top + (box.bottom - box.top);
+        if (box.left <= box.right && right <= INT_MAX && bottom <= INT_MAX) {
+            if (left >= inside.left && right <= inside.right && top >= inside.top && bottom <= inside.bottom)
+                target->blitRaw(colored, int(left), int(top), box.left, box.top, box.right + 1, box.bottom + 1, -1);
             else
-                target->blit(colored, int(pen), int(row), left, top, right, bottom, -1);
+                target->blit(colored, int(left), int(top), box.left, box.top, box.right, box.bottom, -1);
         }
         pen += g.width + 1;
     }
