@@ -25,7 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int W = 640, H = 480;
-constexpr const char* line = "The quick brown fox jumps over the lazy dog. PACK MY BOX WITH FIVE DOZEN JUGS 42";
+constexpr const char* line
+    = "The quick brown fox jumps over the lazy dog. PACK MY BOX WITH FIVE DOZEN JUGS 42";
 constexpr int lineLength = 80;
 constexpr double target = 2.0;
 

@@ -45,7 +45,8 @@ std::string fontFileOf(const uint8_t* data, size_t size)
     const size_t records = std::min<size_t>(data[0] % 97, (size - 1) / 8);
     std::string table(2048, char(0xFF));
     std::memcpy(&table[8 * 32], data + 1, 8 * records);
-    return "ZOFT" + table + std::string(reinterpret_cast<const char*>(data) + 1 + 8 * records, size - 1 - 8 * records);
+    return "ZOFT" + table
+        + std::string(reinterpret_cast<const char*>(data) + 1 + 8 * records, size - 1 - 8 * records);
 }
 
 void exercise(const std::string& bytes)

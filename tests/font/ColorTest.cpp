@@ -38,7 +38,8 @@ TEST_F(ColorTest, GlyphPixelsTakeTheColourAndGreyEdgesScaleWithIt)
     const std::vector<uint16_t> mask = pixels(f->getMask());
     // Anti-aliased edges: there are glyph pixels between black and white.
     EXPECT_NE(std::count_if(mask.begin(), mask.end(), [](uint16_t p) { return p != 0 && p != 0xFFFF; }), 0);
-    for (uint16_t colour : {uint16_t(0xF800), uint16_t(0x07E0), uint16_t(0x8410), uint16_t(0xFFFF), uint16_t(0x0841)}) {
+    for (uint16_t colour :
+        {uint16_t(0xF800), uint16_t(0x07E0), uint16_t(0x8410), uint16_t(0xFFFF), uint16_t(0x0841)}) {
         SCOPED_TRACE(colour);
         ASSERT_EQ(f->setColor(colour), 0);
         EXPECT_EQ(f->getColor(), colour);

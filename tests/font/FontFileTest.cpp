@@ -40,7 +40,7 @@ Font* read(const std::string& bytes)
 
 }  // namespace
 
-class FontFileTest : public FontFixture {};
+class FontFileTest : public FontFixture { };
 
 TEST_F(FontFileTest, TheBytesAreMagicRecordsAndABmpOfTheMask)
 {
@@ -160,13 +160,15 @@ TEST_F(FontFileTest, DamagedFilesAreRefused)
         const char* what;
         std::string bytes;
     };
-    for (const Case& c : {Case{"nothing", ""}, Case{"short magic", "ZOF"}, Case{"wrong magic", "ZOFF" + good.substr(4)},
-             Case{"lower-case magic", "zoft" + good.substr(4)}, Case{"short table", good.substr(0, 1000)},
-             Case{"table only", good.substr(0, 2052)}, Case{"half an image header", good.substr(0, 2058)},
-             Case{"image cut short", good.substr(0, good.size() - 5)},
-             Case{"unsupported BMP", "ZOFT" + records(t) + paletteBmp},
-             Case{"BMP cut short", "ZOFT" + records(t) + bmpHeader.substr(0, 60)},
-             Case{"32-bit raw image", "ZOFT" + records(t) + le32(4) + le32(4) + le32(32) + std::string(64, 'x')}}) {
+    for (const Case& c :
+        {Case{"nothing", ""}, Case{"short magic", "ZOF"}, Case{"wrong magic", "ZOFF" + good.substr(4)},
+            Case{"lower-case magic", "zoft" + good.substr(4)}, Case{"short table", good.substr(0, 1000)},
+            Case{"table only", good.substr(0, 2052)}, Case{"half an image header", good.substr(0, 2058)},
+            Case{"image cut short", good.substr(0, good.size() - 5)},
+            Case{"unsupported BMP", "ZOFT" + records(t) + paletteBmp},
+            Case{"BMP cut short", "ZOFT" + records(t) + bmpHeader.substr(0, 60)},
+            Case{"32-bit raw image",
+                "ZOFT" + records(t) + le32(4) + le32(4) + le32(32) + std::string(64, 'x')}}) {
         SCOPED_TRACE(c.what);
         Font* bad = read(c.bytes);
         EXPECT_EQ(bad, nullptr);
@@ -177,12 +179,12 @@ TEST_F(FontFileTest, DamagedFilesAreRefused)
 TEST_F(FontFileTest, GlyphsOutsideTheMaskDrawOnlyWhatLiesInside)
 {
     GlyphTable t = emptyGlyphTable();
-    t['a'] = {6, 0, 5, 4};        // reaches 3 pixels past the right edge
-    t['b'] = {20, 0, 4, 4};       // starts past the right edge
-    t['c'] = {0, 6, 3, 5};        // reaches past the bottom
-    t['d'] = {0, -2, 3, 4};       // starts above the top
-    t['e'] = {1, 1, 0, 4};        // no width: must not stand for the whole bitmap
-    t['f'] = {1, 1, 3, 0};        // no height
+    t['a'] = {6, 0, 5, 4};  // reaches 3 pixels past the right edge
+    t['b'] = {20, 0, 4, 4};  // starts past the right edge
+    t['c'] = {0, 6, 3, 5};  // reaches past the bottom
+    t['d'] = {0, -2, 3, 4};  // starts above the top
+    t['e'] = {1, 1, 0, 4};  // no width: must not stand for the whole bitmap
+    t['f'] = {1, 1, 3, 0};  // no height
     t['g'] = {0x7FFF, 0x7FFF, 0xFFFF, 0xFFFF};
     BitmapFont* f = keep(read("ZOFT" + records(t) + rawImage(8, 8, 255, 255, 255)));
     ASSERT_NE(f, nullptr);
@@ -202,7 +204,8 @@ TEST_F(FontFileTest, GlyphsOutsideTheMaskDrawOnlyWhatLiesInside)
         EXPECT_EQ(f->drawText(target, text, 10, 10, 1), k.advance);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 120; ++x) {
-                const bool lit = x >= 10 + k.left && x <= 10 + k.right && y >= 10 + k.top && y <= 10 + k.bottom;
+                const bool lit
+                    = x >= 10 + k.left && x <= 10 + k.right && y >= 10 + k.top && y <= 10 + k.bottom;
                 ASSERT_EQ(pixel(target, x, y), lit ? 0xFFFF : 0x0001) << x << "," << y;
             }
     }

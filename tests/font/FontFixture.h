@@ -10,8 +10,8 @@
 #include "torvik/Console.h"
 #include "torvik/Font.h"
 
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,7 @@ namespace fonttest {
 
 // What GDI itself says of a typeface at a point size on a 96-dpi surface.
 struct TypefaceMeasures {
-    int height = 0;   // the character height of the text metrics
+    int height = 0;  // the character height of the text metrics
     int descent = 0;
     int row0Width = 0;  // "A" to "Z" as one string
 };

@@ -7,7 +7,7 @@
 
 using namespace fonttest;
 
-class InkTest : public FontFixture {};
+class InkTest : public FontFixture { };
 
 TEST_F(InkTest, BoxesHoldEveryNonzeroPixelOfTheirCells)
 {
@@ -20,12 +20,12 @@ TEST_F(InkTest, BoxesHoldEveryNonzeroPixelOfTheirCells)
     ASSERT_EQ(mask->unlock(), 0);
 
     GlyphTable t = emptyGlyphTable();
-    t['a'] = {0, 0, 6, 8};     // holds (3, 2) and (1, 5)
-    t['b'] = {6, 0, 6, 8};     // holds (11, 7) only
-    t['c'] = {4, 0, 2, 8};     // blank
-    t['d'] = {10, 6, 9, 9};    // reaches past both edges; holds (11, 7)
-    t['e'] = {0, -3, 4, 6};    // starts above the top; holds (3, 2)
-    t['f'] = {40, 0, 3, 3};    // outside the bitmap
+    t['a'] = {0, 0, 6, 8};  // holds (3, 2) and (1, 5)
+    t['b'] = {6, 0, 6, 8};  // holds (11, 7) only
+    t['c'] = {4, 0, 2, 8};  // blank
+    t['d'] = {10, 6, 9, 9};  // reaches past both edges; holds (11, 7)
+    t['e'] = {0, -3, 4, 6};  // starts above the top; holds (3, 2)
+    t['f'] = {40, 0, 3, 3};  // outside the bitmap
     const InkTable ink = findInk(mask, t);
     struct Case {
         unsigned char c;

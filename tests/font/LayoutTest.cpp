@@ -17,7 +17,7 @@ const char* const rows[4] = {
 
 }  // namespace
 
-class LayoutTest : public FontFixture {};
+class LayoutTest : public FontFixture { };
 
 TEST_F(LayoutTest, RowsRunLeftToRightOnePixelApart)
 {

@@ -31,10 +31,11 @@ TEST(TextMetricsTest, WidthsCountEachGlyphPlusOne)
         int maxChars;
         int width;
     };
-    for (Case c : {Case{"AB", -1, 14}, Case{"AB", 1, 6}, Case{"AB", 0, 0}, Case{"AB", 2, 14}, Case{"AB", 9, 14},
-             Case{"", -1, 0}, Case{nullptr, -1, 0}, Case{"A\nB", -1, 14}, Case{"A\nB", 2, 6}, Case{"C", -1, 1},
-             Case{"\x80\xFF", -1, 0}, Case{"AAAA", -5, 24}}) {
-        EXPECT_EQ(measureText(t, c.text, c.maxChars), c.width) << (c.text ? c.text : "null") << " " << c.maxChars;
+    for (Case c : {Case{"AB", -1, 14}, Case{"AB", 1, 6}, Case{"AB", 0, 0}, Case{"AB", 2, 14},
+             Case{"AB", 9, 14}, Case{"", -1, 0}, Case{nullptr, -1, 0}, Case{"A\nB", -1, 14},
+             Case{"A\nB", 2, 6}, Case{"C", -1, 1}, Case{"\x80\xFF", -1, 0}, Case{"AAAA", -5, 24}}) {
+        EXPECT_EQ(measureText(t, c.text, c.maxChars), c.width)
+            << (c.text ? c.text : "null") << " " << c.maxChars;
     }
 }
 
@@ -49,7 +50,8 @@ TEST(TextMetricsTest, FitCountsTheCharactersBeforeTheOneThatOverflows)
     for (Case c : {Case{"AB", 0, 0}, Case{"AB", 5, 0}, Case{"AB", 6, 1}, Case{"AB", 13, 1}, Case{"AB", 14, 2},
              Case{"AB", 1000, 2}, Case{"", 0, 0}, Case{"", 100, 0}, Case{nullptr, 100, 0}, Case{"\nAB", 6, 2},
              Case{"\n\n", 0, 2}, Case{"AB", -1, 0}, Case{"\n", -1, 0}}) {
-        EXPECT_EQ(fitGlyphs(t, c.text, c.maxWidth), c.fits) << (c.text ? c.text : "null") << " " << c.maxWidth;
+        EXPECT_EQ(fitGlyphs(t, c.text, c.maxWidth), c.fits)
+            << (c.text ? c.text : "null") << " " << c.maxWidth;
     }
 }
 
@@ -62,7 +64,7 @@ TEST(TextMetricsTest, AVeryLongTextIsHeldAtTheLargestWidth)
     EXPECT_EQ(fitGlyphs(t, text.c_str(), INT_MAX), 32767);
 }
 
-class MeasureTest : public FontFixture {};
+class MeasureTest : public FontFixture { };
 
 TEST_F(MeasureTest, ARenderedFontMeasuresByItsGlyphTable)
 {

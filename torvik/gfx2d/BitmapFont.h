@@ -22,8 +22,8 @@ public:
     const char* getTypeName() override;
     int drawText(Drawable* target, const char* text, int x, int y, int noBackground) override;
     int drawText(Drawable* target, const char* text, const Vector2D* position, int noBackground) override;
-    int drawTextInColor(Drawable* target, const char* text, unsigned colour, int x, int y,
-        int noBackground) override;
+    int drawTextInColor(
+        Drawable* target, const char* text, unsigned colour, int x, int y, int noBackground) override;
     int setSystemMemory(int systemMemory) override;
     int save(std::ostream& out) override;
     int setColor(unsigned short colour) override;

@@ -39,7 +39,8 @@ GlyphTable decodeGlyphs(const GlyphRecords& records)
     GlyphTable glyphs;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const uint8_t* at = records.data() + i * glyphRecordSize;
-        glyphs[i] = {int16_t(get16(at)), int16_t(get16(at + 2)), uint16_t(get16(at + 4)), uint16_t(get16(at + 6))};
+        glyphs[i]
+            = {int16_t(get16(at)), int16_t(get16(at + 2)), uint16_t(get16(at + 4)), uint16_t(get16(at + 6))};
     }
     return glyphs;
 }

@@ -12,7 +12,8 @@ InkBox cellOf(const Glyph& g, int w, int h)
 {
     if (!hasGlyph(g))
         return noInk;
-    InkBox box{g.x, std::max<int>(g.y, 0), std::min<int>(g.x + g.width, w) - 1, std::min<int>(g.y + g.height, h) - 1};
+    InkBox box{g.x, std::max<int>(g.y, 0), std::min<int>(g.x + g.width, w) - 1,
+        std::min<int>(g.y + g.height, h) - 1};
     return box.left <= box.right && box.top <= box.bottom ? box : noInk;
 }
 

@@ -31,7 +31,7 @@ HFONT createTypeface(HDC dc, const char* face, int points, int bold)
 
 struct Measures {
     int row0Width = 0;
-    int height = 0;   // the text metrics' character height
+    int height = 0;  // the text metrics' character height
     int descent = 0;
 };
 
@@ -46,8 +46,7 @@ bool measure(HDC dc, HFONT typeface, Measures& m)
     SelectObject(dc, previous);
     m = {int(extent.cx), int(metrics.tmHeight), int(metrics.tmDescent)};
     // Glyph positions are 16-bit in the font file: a typeface too large for that is refused.
-    return ok && m.height > 0 && m.row0Width <= maxGlyphCoordinate - 26
-        && m.height <= maxGlyphCoordinate / 5;
+    return ok && m.height > 0 && m.row0Width <= maxGlyphCoordinate - 26 && m.height <= maxGlyphCoordinate / 5;
 }
 
 bool isCutLowerCase(char c) { return c >= 'a' && c <= 'z' && !std::strchr(fontDescenders, c); }
@@ -66,7 +65,8 @@ void writeGlyphs(HDC dc, const Measures& m, GlyphTable& glyphs)
             int cellHeight = int(extent.cy);
             if (isCutLowerCase(*c))
                 cellHeight = std::max(cellHeight - m.descent, 0);
-            glyphs[static_cast<unsigned char>(*c)] = {int16_t(x), int16_t(y), uint16_t(extent.cx), uint16_t(cellHeight)};
+            glyphs[static_cast<unsigned char>(*c)]
+                = {int16_t(x), int16_t(y), uint16_t(extent.cx), uint16_t(cellHeight)};
             x += int(extent.cx) + 1;
         }
     }

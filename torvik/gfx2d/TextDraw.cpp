@@ -58,7 +58,8 @@ int BitmapFont::drawText(Drawable* target, const char* text, int x, int y, int n
         const long long right = left + (box.right - box.left), bottom = top + (box.bottom - box.top);
         if (box.left <= box.right && right <= INT_MAX && bottom <= INT_MAX) {
             if (left >= inside.left && right <= inside.right && top >= inside.top && bottom <= inside.bottom)
-                target->blitRaw(colored, int(left), int(top), box.left, box.top, box.right + 1, box.bottom + 1, -1);
+                target->blitRaw(
+                    colored, int(left), int(top), box.left, box.top, box.right + 1, box.bottom + 1, -1);
             else
                 target->blit(colored, int(left), int(top), box.left, box.top, box.right, box.bottom, -1);
         }
@@ -74,8 +75,8 @@ int BitmapFont::drawText(Drawable* target, const char* text, const Vector2D* pos
     return drawText(target, text, position->x, position->y, noBackground);
 }
 
-int BitmapFont::drawTextInColor(Drawable* target, const char* text, unsigned colour, int x, int y,
-    int noBackground)
+int BitmapFont::drawTextInColor(
+    Drawable* target, const char* text, unsigned colour, int x, int y, int noBackground)
 {
     unsigned short pixel = static_cast<unsigned short>(colour);
     // 0 is the transparent key of the glyphs: text in it would not show at all.

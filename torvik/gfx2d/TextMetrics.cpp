@@ -16,8 +16,8 @@ int measureText(const GlyphTable& glyphs, const char* text, int maxChars)
         return 0;
     const long long limit = maxChars < 0 ? LLONG_MAX : maxChars;
     long long width = 0, count = 0;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && count < limit && width < INT_MAX;
-         ++c, ++count)
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
+         *c && count < limit && width < INT_MAX; ++c, ++count)
         width += advanceOf(glyphs[*c]);
     return int(std::min<long long>(width, INT_MAX));
 }
@@ -28,7 +28,8 @@ int fitGlyphs(const GlyphTable& glyphs, const char* text, int maxWidth)
         return 0;
     long long width = 0;
     int count = 0;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && count < INT_MAX; ++c, ++count) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && count < INT_MAX;
+         ++c, ++count) {
         width += advanceOf(glyphs[*c]);
         if (width > maxWidth)
             break;

@@ -24,8 +24,9 @@ public:
     virtual int drawText(Drawable* target, const char* text, const Vector2D* position, int noBackground) = 0;
     // 4: sets the colour (a pixel in the low 16 bits; 0, which would be invisible, becomes
     // getColor(8, 8, 8)) and draws as operation 2; the advance.
-    virtual int drawTextInColor(Drawable* target, const char* text, unsigned colour, int x, int y,
-        int noBackground) = 0;
+    virtual int drawTextInColor(
+        Drawable* target, const char* text, unsigned colour, int x, int y, int noBackground)
+        = 0;
     // 5: moves the recoloured glyph bitmap into system memory (1) or video memory (0); 0, or the
     // platform's result when the new bitmap cannot be made (the old one is kept then).
     virtual int setSystemMemory(int systemMemory) = 0;
