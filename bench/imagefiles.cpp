@@ -49,7 +49,8 @@ struct Setup {
         sdlPicture = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB565);
         for (int y = 0; y < kHeight; ++y)
             std::copy(picture->getRow(y), picture->getRow(y) + kWidth,
-                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(sdlPicture->pixels) + y * sdlPicture->pitch));
+                reinterpret_cast<uint16_t*>(
+                    static_cast<uint8_t*>(sdlPicture->pixels) + y * sdlPicture->pitch));
         picture->unlock();
         std::ostringstream out;
         picture->writeImage(out, 1);
@@ -72,8 +73,7 @@ public:
     MemoryBuffer(char* begin, size_t size) { setp(begin, begin + size); }
 };
 
-template <typename F>
-double secondsPer(int n, F f)
+template <typename F> double secondsPer(int n, F f)
 {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i)
@@ -101,7 +101,8 @@ void StreamReader(benchmark::State& state)
             benchmark::DoNotOptimize(d);
             d->release();
         });
-        peer = secondsPer(20, [&] { sdlLoadAndConvert(SDL_RWFromConstMem(s.bmp.data(), int(s.bmp.size()))); });
+        peer
+            = secondsPer(20, [&] { sdlLoadAndConvert(SDL_RWFromConstMem(s.bmp.data(), int(s.bmp.size()))); });
     }
     state.counters["ours/SDL_LoadBMP+Convert"] = peer / ours;
     state.counters["ours_ms"] = ours * 1e3;

@@ -12,7 +12,10 @@ constexpr uint32_t kCoreHeader = 12;
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t u32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 int32_t s32(const uint8_t* p) { return static_cast<int32_t>(u32(p)); }
 
 // The Windows header versions: core (OS/2 1.x), info, V2, V3, V4 and V5. OS/2 2.x headers (16
@@ -77,7 +80,8 @@ bool codingFor(int bits, uint32_t compression, BmpCoding& coding)
     case 24:
         coding = BmpCoding::Rgb24;
         return compression == kRgb;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -119,8 +123,8 @@ bool readBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout)
     layout.topDown = height < 0;
     if (layout.topDown)
         height = -height;
-    if (planes != 1 || width <= 0 || height <= 0 || width > kBmpMaxSide || height > kBmpMaxSide ||
-        width * height > kBmpMaxPixels)
+    if (planes != 1 || width <= 0 || height <= 0 || width > kBmpMaxSide || height > kBmpMaxSide
+        || width * height > kBmpMaxPixels)
         return false;
     layout.width = int(width);
     layout.height = int(height);

@@ -17,7 +17,10 @@ struct Channel {
     int bits;
     uint8_t widen[256];
 
-    explicit Channel(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m))
+    explicit Channel(uint32_t m)
+        : mask(m)
+        , shift(m ? std::countr_zero(m) : 0)
+        , bits(std::popcount(m))
     {
         // Indexed and 24-bit files have no masks: nothing to widen.
         for (uint32_t v = 0; bits > 0 && bits < 8 && v < (1u << bits); ++v) {
@@ -85,17 +88,20 @@ bool decodeBmpPixels(const BmpLayout& layout, const uint8_t* data, uint32_t* out
             if (!indexedRow(layout, row, target))
                 return false;
             break;
-        case BmpCoding::Rgb24: rgb24Row(layout.width, row, target); break;
+        case BmpCoding::Rgb24:
+            rgb24Row(layout.width, row, target);
+            break;
         case BmpCoding::Masks:
             for (int x = 0; x < layout.width; ++x) {
                 const uint32_t p = layout.bitsPerPixel == 16
                     ? uint32_t(row[2 * x] | (row[2 * x + 1] << 8))
-                    : uint32_t(row[4 * x]) | (uint32_t(row[4 * x + 1]) << 8) | (uint32_t(row[4 * x + 2]) << 16) |
-                        (uint32_t(row[4 * x + 3]) << 24);
+                    : uint32_t(row[4 * x]) | (uint32_t(row[4 * x + 1]) << 8)
+                        | (uint32_t(row[4 * x + 2]) << 16) | (uint32_t(row[4 * x + 3]) << 24);
                 target[x] = (red(p) << 16) | (green(p) << 8) | blue(p);
             }
             break;
-        default: return false;
+        default:
+            return false;
         }
     }
     return true;

@@ -12,8 +12,11 @@ namespace {
 class RleReader {
 public:
     RleReader(const BmpLayout& layout, const uint8_t* data, uint32_t* out)
-        : layout_(layout), in_(data + layout.pixelOffset), end_(in_ + layout.pixelBytes), out_(out),
-          four_(layout.coding == BmpCoding::Rle4)
+        : layout_(layout)
+        , in_(data + layout.pixelOffset)
+        , end_(in_ + layout.pixelBytes)
+        , out_(out)
+        , four_(layout.coding == BmpCoding::Rle4)
     {
     }
 
@@ -35,7 +38,8 @@ public:
                 x_ = 0;
                 ++y_;
                 break;
-            case 1: return true;  // end of bitmap
+            case 1:
+                return true;  // end of bitmap
             case 2:
                 if (end_ - in_ < 2)
                     return false;

@@ -81,8 +81,14 @@ std::vector<uint16_t> BitmapFixture::pixels(Drawable* d)
 unsigned long BitmapFixture::patternColor(int x, int y)
 {
     // Values with their low bits copied from the top ones, as 5-6-5 gives them back.
-    auto five = [](int v) { v &= 31; return unsigned((v << 3) | (v >> 2)); };
-    auto six = [](int v) { v &= 63; return unsigned((v << 2) | (v >> 4)); };
+    auto five = [](int v) {
+        v &= 31;
+        return unsigned((v << 3) | (v >> 2));
+    };
+    auto six = [](int v) {
+        v &= 63;
+        return unsigned((v << 2) | (v >> 4));
+    };
     return (five(x * 7 + y) << 16) | (six(x + y * 5 + 3) << 8) | five(x * 3 + y * 11 + 1);
 }
 

@@ -16,10 +16,13 @@ using testsupport::run;
 
 uint32_t le32(const std::string& s, size_t at)
 {
-    return uint32_t(uint8_t(s[at])) | (uint32_t(uint8_t(s[at + 1])) << 8) | (uint32_t(uint8_t(s[at + 2])) << 16) |
-        (uint32_t(uint8_t(s[at + 3])) << 24);
+    return uint32_t(uint8_t(s[at])) | (uint32_t(uint8_t(s[at + 1])) << 8)
+        | (uint32_t(uint8_t(s[at + 2])) << 16) | (uint32_t(uint8_t(s[at + 3])) << 24);
 }
-uint16_t le16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | (uint8_t(s[at + 1]) << 8)); }
+uint16_t le16(const std::string& s, size_t at)
+{
+    return uint16_t(uint8_t(s[at]) | (uint8_t(s[at + 1]) << 8));
+}
 
 std::vector<unsigned long> patternOf(int w, int h)
 {
@@ -257,7 +260,9 @@ TEST_F(ImageFileTest, BmpFilesOfThePeerAreRead)
     openConsole();
     for (int w : {1, 2, 3, 4, 7, 64}) {
         const std::string name = "peer" + std::to_string(w) + ".bmp";
-        ASSERT_EQ(run("convert -size " + std::to_string(w) + "x5 plasma:fractal -seed 3 -type TrueColor BMP3:" + name), 0);
+        ASSERT_EQ(run("convert -size " + std::to_string(w)
+                      + "x5 plasma:fractal -seed 3 -type TrueColor BMP3:" + name),
+            0);
         std::string rgb;
         ASSERT_EQ(run("convert " + name + " -depth 8 rgb:-", &rgb), 0);
         std::ifstream file(name, std::ios::binary);
@@ -268,7 +273,8 @@ TEST_F(ImageFileTest, BmpFilesOfThePeerAreRead)
         ASSERT_EQ(d->getHeight(), 5);
         const std::vector<uint16_t> got = pixels(d);
         for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_EQ(got[i], d->makeColor(uint8_t(rgb[3 * i]), uint8_t(rgb[3 * i + 1]), uint8_t(rgb[3 * i + 2])))
+            EXPECT_EQ(
+                got[i], d->makeColor(uint8_t(rgb[3 * i]), uint8_t(rgb[3 * i + 1]), uint8_t(rgb[3 * i + 2])))
                 << w << " at " << i;
     }
 }
@@ -335,7 +341,8 @@ TEST_F(ImageFileTest, PaletteFileIsRefusedByTheStreamButLoadedByLoadBMP)
     ASSERT_EQ(run("convert pal.bmp -depth 8 rgb:-", &rgb), 0);
     const std::vector<uint16_t> got = pixels(d);
     for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got[i], d->makeColor(uint8_t(rgb[3 * i]), uint8_t(rgb[3 * i + 1]), uint8_t(rgb[3 * i + 2]))) << i;
+        EXPECT_EQ(got[i], d->makeColor(uint8_t(rgb[3 * i]), uint8_t(rgb[3 * i + 1]), uint8_t(rgb[3 * i + 2])))
+            << i;
 }
 
 TEST_F(ImageFileTest, LoadBMPOfTheSuite)
@@ -343,7 +350,8 @@ TEST_F(ImageFileTest, LoadBMPOfTheSuite)
     if (!havePeer())
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     openConsole(320, 200);
-    for (const char* name : {"g/rgb24.bmp", "g/pal4rle.bmp", "g/pal8topdown.bmp", "g/rgb16-565.bmp", "g/rgb32bf.bmp"}) {
+    for (const char* name :
+        {"g/rgb24.bmp", "g/pal4rle.bmp", "g/pal8topdown.bmp", "g/rgb16-565.bmp", "g/rgb32bf.bmp"}) {
         const auto path = testsupport::testData(std::string("bmp/bmpsuite/") + name);
         Drawable* d = keep(loadBMP(path.c_str()));
         ASSERT_NE(d, nullptr) << name;
@@ -353,7 +361,8 @@ TEST_F(ImageFileTest, LoadBMPOfTheSuite)
         const std::vector<uint16_t> got = pixels(d);
         ASSERT_EQ(rgb.size(), got.size() * 3) << name;
         for (size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(got[i], d->makeColor(uint8_t(rgb[3 * i]), uint8_t(rgb[3 * i + 1]), uint8_t(rgb[3 * i + 2])))
+            ASSERT_EQ(
+                got[i], d->makeColor(uint8_t(rgb[3 * i]), uint8_t(rgb[3 * i + 1]), uint8_t(rgb[3 * i + 2])))
                 << name << " at " << i;
     }
 }
@@ -365,7 +374,8 @@ TEST_F(ImageFileTest, LoadBMPFailures)
     EXPECT_EQ(loadBMP(testsupport::testData("bmp/bmpsuite/b/badrle.bmp").c_str()), nullptr);
     EXPECT_EQ(loadBMP(testsupport::testData("bmp/bmpsuite/b/reallybig.bmp").c_str()), nullptr);
     const std::string good = testsupport::testData("bmp/bmpsuite/g/rgb24.bmp").string();
-    for (const char* op : {"LoadImageA", "IDirectDraw4::CreateSurface", "CreateCompatibleDC", "IDirectDrawSurface4::GetDC"}) {
+    for (const char* op :
+        {"LoadImageA", "IDirectDraw4::CreateSurface", "CreateCompatibleDC", "IDirectDrawSurface4::GetDC"}) {
         platform::testing::failNext(op, DDERR_GENERIC, 2);
         EXPECT_EQ(loadBMP(good.c_str()), nullptr) << op;
         platform::testing::clearFaults();
@@ -394,7 +404,8 @@ std::string pixelData(int w, int h, PixelCase c)
             const unsigned long rgb = BitmapFixture::patternColor(x, y);
             const unsigned char r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
             // Bottom-up data without the top-down flag is a device-independent bitmap's: blue first.
-            s.append(c.topDown ? std::string{char(r), char(g), char(b)} : std::string{char(b), char(g), char(r)});
+            s.append(
+                c.topDown ? std::string{char(r), char(g), char(b)} : std::string{char(b), char(g), char(r)});
         }
         s.append(pad, '\x55');
     }
@@ -407,7 +418,9 @@ TEST_F(ImageFileTest, LoadPixelsInEachOrder)
     for (PixelCase c : {PixelCase{1, 0}, PixelCase{1, 1}, PixelCase{0, 0}, PixelCase{0, 1}}) {
         Drawable* d = bitmap(5, 3);
         const std::string data = pixelData(5, 3, c);
-        EXPECT_EQ(d->loadPixels(reinterpret_cast<const unsigned char*>(data.data()), int(data.size()), c.topDown, c.padded), 0);
+        EXPECT_EQ(d->loadPixels(reinterpret_cast<const unsigned char*>(data.data()), int(data.size()),
+                      c.topDown, c.padded),
+            0);
         EXPECT_EQ(colorsOf(d), patternOf(5, 3)) << c.topDown << c.padded;
         EXPECT_EQ(d->isLocked(), 0);
     }
@@ -420,7 +433,8 @@ TEST_F(ImageFileTest, LoadPixelsReadsNoFurtherThanTheData)
     const std::vector<uint16_t> before = pixels(d);
     const std::string data = pixelData(4, 3, {1, 0});
     // One whole row and a part of the next: only the whole row is taken.
-    EXPECT_EQ(d->loadPixels(reinterpret_cast<const unsigned char*>(data.data()), 12 + 5, 1, 0), TORVIK_STREAM_ENDED);
+    EXPECT_EQ(d->loadPixels(reinterpret_cast<const unsigned char*>(data.data()), 12 + 5, 1, 0),
+        TORVIK_STREAM_ENDED);
     EXPECT_EQ(d->getLastResult(), TORVIK_STREAM_ENDED);
     const std::vector<unsigned long> got = colorsOf(d);
     for (int x = 0; x < 4; ++x)

@@ -2,8 +2,8 @@
 // check, 3D render targets and their z-buffer, copies of drawables, and tracking.
 #include "BitmapFixture.h"
 
-#include "gfx2d/OffscreenBitmap.h"
 #include "TestSupport.h"
+#include "gfx2d/OffscreenBitmap.h"
 #include "torvik/Diagnostics.h"
 
 #include <cstdlib>
@@ -299,8 +299,8 @@ protected:
             ok = ok && w && rgb.size() == size_t(w) * (w == 3 ? 2 : 1) * 3;
             for (size_t i = 0; ok && i < rgb.size() / 3; ++i) {
                 unsigned long c = patternColor(int(i % size_t(w)), int(i / size_t(w)));
-                ok = uint8_t(rgb[3 * i]) == ((c >> 16) & 0xFF) && uint8_t(rgb[3 * i + 1]) == ((c >> 8) & 0xFF) &&
-                    uint8_t(rgb[3 * i + 2]) == (c & 0xFF);
+                ok = uint8_t(rgb[3 * i]) == ((c >> 16) & 0xFF) && uint8_t(rgb[3 * i + 1]) == ((c >> 8) & 0xFF)
+                    && uint8_t(rgb[3 * i + 2]) == (c & 0xFF);
             }
         }
         std::_Exit(ok && found == (3 | 5) ? 0 : 1);

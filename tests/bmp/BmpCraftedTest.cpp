@@ -74,7 +74,8 @@ protected:
     std::vector<uint32_t> load(const Bytes& file, int* width = nullptr)
     {
         testsupport::writeFile("crafted.bmp", file);
-        HANDLE h = LoadImageA(nullptr, "crafted.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        HANDLE h
+            = LoadImageA(nullptr, "crafted.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
         if (!h)
             return {};
         BITMAP info{};
@@ -100,8 +101,9 @@ TEST_F(BmpCrafted, Rle8RunsAndTheirLimits)
     s.colorsUsed = 4;
     // Bottom row: 3 x index 1, then a delta of one pixel; end of line; top row: absolute 2,3,1.
     s.pixels = {3, 1, 0, 2, 1, 0, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1};
-    EXPECT_EQ(load(bmp(s)), (std::vector<uint32_t>{0x00FF00, 0x0000FF, 0xFF0000, 0x000000, 0xFF0000, 0xFF0000,
-                                0xFF0000, 0x000000}));
+    EXPECT_EQ(load(bmp(s)),
+        (std::vector<uint32_t>{
+            0x00FF00, 0x0000FF, 0xFF0000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000, 0x000000}));
 
     struct Lie {
         const char* what;
@@ -138,7 +140,8 @@ TEST_F(BmpCrafted, Rle4NibblesAndTheirLimits)
     s.colorsUsed = 4;
     // An encoded run of 3 alternating 1, 2, then an absolute run of 3 nibbles 3, 0, 1 (two bytes).
     s.pixels = {3, 0x12, 0, 3, 0x30, 0x10, 0, 1};
-    EXPECT_EQ(load(bmp(s)), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0xFF0000, 0x0000FF, 0x000000, 0xFF0000}));
+    EXPECT_EQ(
+        load(bmp(s)), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0xFF0000, 0x0000FF, 0x000000, 0xFF0000}));
     s.pixels = {7, 0x12, 0, 1};
     EXPECT_TRUE(load(bmp(s)).empty()) << "run past the row";
 }
@@ -151,7 +154,8 @@ TEST_F(BmpCrafted, UncompressedRowsAndTruncation)
     s.bits = 24;
     // Rows of 9 bytes padded to 12, bottom row first.
     s.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
-    EXPECT_EQ(load(bmp(s)), (std::vector<uint32_t>{0x0C0B0A, 0x0F0E0D, 0x121110, 0x030201, 0x060504, 0x090807}));
+    EXPECT_EQ(
+        load(bmp(s)), (std::vector<uint32_t>{0x0C0B0A, 0x0F0E0D, 0x121110, 0x030201, 0x060504, 0x090807}));
     // The last row may lack its padding, nothing more.
     Spec unpadded = s;
     unpadded.pixels.resize(21);
@@ -160,7 +164,8 @@ TEST_F(BmpCrafted, UncompressedRowsAndTruncation)
     EXPECT_TRUE(load(bmp(unpadded)).empty());
     Spec topDown = s;
     topDown.height = -2;
-    EXPECT_EQ(load(bmp(topDown)), (std::vector<uint32_t>{0x030201, 0x060504, 0x090807, 0x0C0B0A, 0x0F0E0D, 0x121110}));
+    EXPECT_EQ(load(bmp(topDown)),
+        (std::vector<uint32_t>{0x030201, 0x060504, 0x090807, 0x0C0B0A, 0x0F0E0D, 0x121110}));
 
     Spec mono;
     mono.width = 10;
@@ -168,7 +173,8 @@ TEST_F(BmpCrafted, UncompressedRowsAndTruncation)
     mono.bits = 1;
     mono.palette = {0x000000, 0xFFFFFF};
     mono.pixels = {0xA5, 0x80, 0, 0};
-    EXPECT_EQ(load(bmp(mono)), (std::vector<uint32_t>{0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0}));
+    EXPECT_EQ(load(bmp(mono)),
+        (std::vector<uint32_t>{0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0}));
 }
 
 TEST_F(BmpCrafted, HeadersThatLie)

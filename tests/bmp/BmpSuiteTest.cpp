@@ -24,7 +24,8 @@ struct Loaded {
 
 bool load(const std::filesystem::path& path, Loaded& image)
 {
-    HANDLE handle = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HANDLE handle
+        = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!handle)
         return false;
     BITMAP info{};
@@ -96,15 +97,33 @@ struct GoodFile {
 TEST_F(BmpSuite, GoodFilesLoadWithThePeersPixels)
 {
     const GoodFile files[] = {
-        {"pal1.bmp", 127, 64, 0}, {"pal1wb.bmp", 127, 64, 0}, {"pal1bg.bmp", 127, 64, 0}, {"pal4.bmp", 127, 64, 0},
-        {"pal4gs.bmp", 127, 64, 0}, {"pal4rle.bmp", 127, 64, 0}, {"pal8.bmp", 127, 64, 0},
-        {"pal8-0.bmp", 127, 64, 0}, {"pal8gs.bmp", 127, 64, 0}, {"pal8rle.bmp", 127, 64, 0},
-        {"pal8w126.bmp", 126, 63, 0}, {"pal8w125.bmp", 125, 62, 0}, {"pal8w124.bmp", 124, 61, 0},
-        {"pal8topdown.bmp", 127, 64, 0}, {"pal8nonsquare.bmp", 127, 32, 0}, {"pal8os2.bmp", 127, 64, 0},
-        {"pal8v4.bmp", 127, 64, 0}, {"pal8v5.bmp", 127, 64, 0}, {"rgb16.bmp", 127, 64, 1},
-        {"rgb16bfdef.bmp", 127, 64, 1}, {"rgb16-565.bmp", 127, 64, 1}, {"rgb16-565pal.bmp", 127, 64, 1},
-        {"rgb24.bmp", 127, 64, 0}, {"rgb24pal.bmp", 127, 64, 0}, {"rgb32.bmp", 127, 64, 0},
-        {"rgb32bfdef.bmp", 127, 64, 0}, {"rgb32bf.bmp", 127, 64, 0},
+        {"pal1.bmp", 127, 64, 0},
+        {"pal1wb.bmp", 127, 64, 0},
+        {"pal1bg.bmp", 127, 64, 0},
+        {"pal4.bmp", 127, 64, 0},
+        {"pal4gs.bmp", 127, 64, 0},
+        {"pal4rle.bmp", 127, 64, 0},
+        {"pal8.bmp", 127, 64, 0},
+        {"pal8-0.bmp", 127, 64, 0},
+        {"pal8gs.bmp", 127, 64, 0},
+        {"pal8rle.bmp", 127, 64, 0},
+        {"pal8w126.bmp", 126, 63, 0},
+        {"pal8w125.bmp", 125, 62, 0},
+        {"pal8w124.bmp", 124, 61, 0},
+        {"pal8topdown.bmp", 127, 64, 0},
+        {"pal8nonsquare.bmp", 127, 32, 0},
+        {"pal8os2.bmp", 127, 64, 0},
+        {"pal8v4.bmp", 127, 64, 0},
+        {"pal8v5.bmp", 127, 64, 0},
+        {"rgb16.bmp", 127, 64, 1},
+        {"rgb16bfdef.bmp", 127, 64, 1},
+        {"rgb16-565.bmp", 127, 64, 1},
+        {"rgb16-565pal.bmp", 127, 64, 1},
+        {"rgb24.bmp", 127, 64, 0},
+        {"rgb24pal.bmp", 127, 64, 0},
+        {"rgb32.bmp", 127, 64, 0},
+        {"rgb32bfdef.bmp", 127, 64, 0},
+        {"rgb32bf.bmp", 127, 64, 0},
     };
     for (const GoodFile& f : files) {
         const auto path = testData(std::string("bmp/bmpsuite/g/") + f.name);
@@ -211,7 +230,8 @@ TEST_F(BmpSuite, QuestionableFilesGetTheDecidedOutcome)
 
 TEST_F(BmpSuite, DirectXTexturesLoadWithThePeersPixels)
 {
-    for (const char* name : {"Arrows.bmp", "Sample.bmp", "banana.bmp", "bitmap1.bmp", "env2.bmp", "floor.bmp", "particle.bmp"}) {
+    for (const char* name :
+        {"Arrows.bmp", "Sample.bmp", "banana.bmp", "bitmap1.bmp", "env2.bmp", "floor.bmp", "particle.bmp"}) {
         const auto path = testData(std::string("bmp/dxsdk/") + name);
         Loaded image;
         ASSERT_TRUE(load(path, image)) << name;

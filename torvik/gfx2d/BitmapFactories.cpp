@@ -25,7 +25,8 @@ Drawable* newBitmap(Drawable* source)
 {
     if (!source)
         return nullptr;
-    Drawable* copy = makeOffscreenBitmap(source->getWidth(), source->getHeight(), source->isInSystemMemory() ? 1 : 0);
+    Drawable* copy
+        = makeOffscreenBitmap(source->getWidth(), source->getHeight(), source->isInSystemMemory() ? 1 : 0);
     if (!copy)
         return nullptr;
     copy->blit(source, 0, 0, 0, 0, -1, -1, 0);
@@ -58,7 +59,8 @@ bool copyImage(HBITMAP image, Drawable& bitmap, int width, int height)
 
 Drawable* loadBMP(const char* path)
 {
-    auto image = static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    auto image = static_cast<HBITMAP>(
+        LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!image)
         return nullptr;
     BITMAP info{};

@@ -11,7 +11,10 @@
 
 namespace {
 
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t u32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 bool readExactly(std::istream& in, uint8_t* bytes, size_t count)
@@ -33,7 +36,8 @@ bool readBmpHeader(std::istream& in, BmpKind& kind)
     if (!readExactly(in, rest, sizeof rest))
         return false;
     const uint8_t* info = rest + 6;
-    if (u32(rest + 2) != 54 || u32(info) != 40 || u16(info + 12) != 1 || u16(info + 14) != 24 || u32(info + 16) != 0)
+    if (u32(rest + 2) != 54 || u32(info) != 40 || u16(info + 12) != 1 || u16(info + 14) != 24
+        || u32(info + 16) != 0)
         return false;
     kind.width = static_cast<int32_t>(u32(info + 4));
     kind.height = static_cast<int32_t>(u32(info + 8));

@@ -31,7 +31,9 @@ void toRow(const unsigned short* row, ByteOrder order, uint8_t* bytes, int width
 
 }  // namespace
 
-ImageRows::ImageRows(Bitmap& bitmap) : bitmap_(bitmap), kind_(Kind::Other)
+ImageRows::ImageRows(Bitmap& bitmap)
+    : bitmap_(bitmap)
+    , kind_(Kind::Other)
 {
     if (const PixelFormat* f = bitmap.getPixelFormat())
         kind_ = is565(*f) ? Kind::Rgb565 : is555(*f) ? Kind::Rgb555 : Kind::Other;
@@ -40,8 +42,12 @@ ImageRows::ImageRows(Bitmap& bitmap) : bitmap_(bitmap), kind_(Kind::Other)
 void ImageRows::fromBytes(const uint8_t* bytes, ByteOrder order, unsigned short* row, int width) const
 {
     switch (kind_) {
-    case Kind::Rgb565: fromRow(bytes, order, row, width, rgb565::make); break;
-    case Kind::Rgb555: fromRow(bytes, order, row, width, rgb555::make); break;
+    case Kind::Rgb565:
+        fromRow(bytes, order, row, width, rgb565::make);
+        break;
+    case Kind::Rgb555:
+        fromRow(bytes, order, row, width, rgb555::make);
+        break;
     case Kind::Other:
         fromRow(bytes, order, row, width, [this](int r, int g, int b) { return bitmap_.makeColor(r, g, b); });
         break;
@@ -51,8 +57,12 @@ void ImageRows::fromBytes(const uint8_t* bytes, ByteOrder order, unsigned short*
 void ImageRows::toBytes(const unsigned short* row, ByteOrder order, uint8_t* bytes, int width) const
 {
     switch (kind_) {
-    case Kind::Rgb565: toRow(row, order, bytes, width, rgb565::split); break;
-    case Kind::Rgb555: toRow(row, order, bytes, width, rgb555::split); break;
+    case Kind::Rgb565:
+        toRow(row, order, bytes, width, rgb565::split);
+        break;
+    case Kind::Rgb555:
+        toRow(row, order, bytes, width, rgb555::split);
+        break;
     case Kind::Other:
         toRow(row, order, bytes, width, [this](unsigned short p) { return bitmap_.splitColor(p); });
         break;

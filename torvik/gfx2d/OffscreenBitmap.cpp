@@ -22,7 +22,8 @@ bool bitmapSizeAllowed(DisplayScreen& screen, int width, int flags)
     return width <= screen.getWidth() || (flags & 1) || screen.isInSystemMemory();
 }
 
-OffscreenBitmap::OffscreenBitmap(DisplayScreen& screen, int w, int h, int flags) : Bitmap(w, h, flags)
+OffscreenBitmap::OffscreenBitmap(DisplayScreen& screen, int w, int h, int flags)
+    : Bitmap(w, h, flags)
 {
     lastResult = createSurface(screen, flags);
     if (FAILED(lastResult))
