@@ -155,6 +155,19 @@ TEST_F(LayoutTest, LargerSizesGiveTallerLines)
     EXPECT_NE(font("Courier New", 10), nullptr);
 }
 
+TEST_F(LayoutTest, LongNullAndEmptyFaceNamesStillMakeAFont)
+{
+    // Only the first 31 characters name the face: these two ask for the same one.
+    const std::string longName = "Liberation Sans" + std::string(16, 'x');
+    BitmapFont* cut = font(longName.c_str(), 10, 0);
+    BitmapFont* longer = font((longName + "yyyyyyyy").c_str(), 10, 0);
+    ASSERT_TRUE(cut && longer);
+    EXPECT_EQ(pixels(cut->getMask()), pixels(longer->getMask()));
+    // No name at all still finds the default face.
+    EXPECT_NE(font(nullptr, 10, 0), nullptr);
+    EXPECT_NE(font("", 10, 0), nullptr);
+}
+
 TEST_F(LayoutTest, RefusedWithoutBitmapsOrTypeface)
 {
     // The scratch bitmap is the first surface asked for.
