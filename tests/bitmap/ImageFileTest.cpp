@@ -182,6 +182,13 @@ TEST_F(ImageFileTest, RawThatEndsEarlyKeepsWhatArrived)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->getLastResult(), TORVIK_STREAM_ENDED);
 
+    // A size the platform refuses: the bitmap comes without surface and with the refusal.
+    std::istringstream huge(rawImage(100000, 2, {}, 32));
+    Drawable* f = keep(newBitmap(huge, 1));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getSurface(), nullptr);
+    EXPECT_EQ(f->getLastResult(), DDERR_TOOBIGWIDTH);
+
     std::istringstream nothing("BM12");
     EXPECT_EQ(newBitmap(nothing, 0), nullptr);
 }

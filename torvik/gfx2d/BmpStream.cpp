@@ -48,6 +48,9 @@ bool readBmpHeader(std::istream& in, BmpKind& kind)
 
 void OffscreenBitmap::readRaw(std::istream& in)
 {
+    // Without a surface there is nothing to fill: the platform's refusal stays the result.
+    if (!surface)
+        return;
     uint8_t depth[4];
     if (!readExactly(in, depth, sizeof depth)) {
         lastResult = TORVIK_STREAM_ENDED;
