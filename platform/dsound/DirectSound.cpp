@@ -1,5 +1,6 @@
 // The DirectSound object and the module functions (DirectSound.h): creation on the shared mixer,
-// the cooperative level, device capabilities, buffer creation and duplication, enumeration.
+// the cooperative level, device capabilities, buffer creation and duplication (the buffers end
+// with the object that made them), enumeration.
 #include "dsound/DirectSound.h"
 
 #include "dsound/SecondaryBuffer.h"
@@ -11,6 +12,15 @@
 namespace platform::dsound {
 
 DirectSoundObject::DirectSoundObject(std::shared_ptr<Mixer> mixer) : mixer(std::move(mixer)) {}
+
+DirectSoundObject::~DirectSoundObject()
+{
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    owner->released = true;
+    for (Voice* voice : mixer->voices)
+        if (voice->owner == owner)
+            voice->playing = false;
+}
 
 HRESULT DirectSoundObject::QueryInterface(REFIID riid, void** object)
 {
@@ -92,7 +102,7 @@ HRESULT DirectSoundObject::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSo
     }
 
     SecondaryBuffer* made = nullptr;
-    HRESULT result = SecondaryBuffer::create(mixer, *desc, &made);
+    HRESULT result = SecondaryBuffer::create(mixer, owner, *desc, &made);
     if (FAILED(result))
         return result;
     *buffer = made;

@@ -30,9 +30,11 @@ public:
     void primaryGone() { primary = nullptr; }
 
 private:
-    ~DirectSoundObject() override = default;
+    // Ends every buffer made here, duplicates too.
+    ~DirectSoundObject() override;
 
     std::shared_ptr<Mixer> mixer;
+    std::shared_ptr<Owner> owner = std::make_shared<Owner>();
     DWORD level = 0;
     PrimaryBuffer* primary = nullptr;
     std::atomic<ULONG> references{1};

@@ -45,7 +45,8 @@ void Memory::clear()
     refresh(0, size);
 }
 
-HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const DSBUFFERDESC& desc, SecondaryBuffer** buffer)
+HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const std::shared_ptr<Owner>& owner,
+    const DSBUFFERDESC& desc, SecondaryBuffer** buffer)
 {
     const WAVEFORMATEX* format = desc.lpwfxFormat;
     if (!format)
@@ -72,6 +73,7 @@ HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const DSBUF
         return DSERR_OUTOFMEMORY;
     Voice& voice = made->voice;
     voice.memory = std::move(memory);
+    voice.owner = owner;
     voice.rate = static_cast<int>(format->nSamplesPerSec);
     voice.bits = format->wBitsPerSample;
     voice.channels = format->nChannels;
@@ -143,6 +145,8 @@ ULONG SecondaryBuffer::Release()
 HRESULT SecondaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 {
     std::lock_guard<std::mutex> guard(mixer->lock);
+    if (voice.owner->released)
+        return DSERR_NODRIVER;
     DWORD frame = static_cast<DWORD>(voice.position >> 32);
     DWORD write = frame;
     if (voice.playing) {
@@ -197,6 +201,8 @@ HRESULT SecondaryBuffer::GetStatus(DWORD* status)
         return DSERR_INVALIDPARAM;
     std::lock_guard<std::mutex> guard(mixer->lock);
     *status = 0;
+    if (voice.owner->released)
+        return DSERR_NODRIVER;
     if (voice.playing)
         *status |= DSBSTATUS_PLAYING | (voice.looping ? DSBSTATUS_LOOPING : 0);
     if (voice.memory->lost)
@@ -215,6 +221,8 @@ HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* by
     if (lockFlags & DSBLOCK_FROMWRITECURSOR)
         GetCurrentPosition(nullptr, &writeCursor);
     std::lock_guard<std::mutex> guard(mixer->lock);
+    if (voice.owner->released)
+        return DSERR_NODRIVER;
     Memory& memory = *voice.memory;
     if (memory.lost)
         return DSERR_BUFFERLOST;
@@ -242,6 +250,8 @@ HRESULT SecondaryBuffer::Play(DWORD, DWORD, DWORD playFlags)
     if (HRESULT injected = fault::take("IDirectSoundBuffer::Play"))
         return injected;
     std::lock_guard<std::mutex> guard(mixer->lock);
+    if (voice.owner->released)
+        return DSERR_NODRIVER;
     if (voice.memory->lost)
         return DSERR_BUFFERLOST;
     voice.playing = true;
@@ -286,6 +296,8 @@ HRESULT SecondaryBuffer::Unlock(void* part1, DWORD bytes1, void* part2, DWORD by
     if (HRESULT injected = fault::take("IDirectSoundBuffer::Unlock"))
         return injected;
     std::lock_guard<std::mutex> guard(mixer->lock);
+    if (voice.owner->released)
+        return DSERR_NODRIVER;
     uint8_t* begin = voice.memory->bytes();
     uint8_t* end = begin + voice.memory->size;
     auto inside = [&](void* part, DWORD bytes) {
@@ -306,6 +318,8 @@ HRESULT SecondaryBuffer::Restore()
     if (HRESULT injected = fault::take("IDirectSoundBuffer::Restore"))
         return injected;
     std::lock_guard<std::mutex> guard(mixer->lock);
+    if (voice.owner->released)
+        return DSERR_NODRIVER;
     Memory& memory = *voice.memory;
     if (memory.lost) {
         memory.clear();

@@ -14,8 +14,10 @@ namespace platform::dsound {
 
 class SecondaryBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer {
 public:
-    // A buffer on new (silent) memory as `desc` asks; DS_OK or the reason it cannot be made.
-    static HRESULT create(const std::shared_ptr<Mixer>& mixer, const DSBUFFERDESC& desc, SecondaryBuffer** buffer);
+    // A buffer of `owner` on new (silent) memory as `desc` asks; DS_OK or the reason it cannot be
+    // made.
+    static HRESULT create(const std::shared_ptr<Mixer>& mixer, const std::shared_ptr<Owner>& owner,
+        const DSBUFFERDESC& desc, SecondaryBuffer** buffer);
     // A buffer on the same memory, with this one's format, volume and 3D settings, stopped at 0.
     SecondaryBuffer* duplicate();
 

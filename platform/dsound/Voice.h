@@ -29,8 +29,15 @@ struct Memory {
     bool lost = false;  // guarded by the mixer's lock
 };
 
+// The DirectSound object that made a buffer. Its buffers end with it, as the platform's do: they
+// fall silent and refuse to be locked, played or asked for their state.
+struct Owner {
+    bool released = false;  // guarded by the mixer's lock
+};
+
 struct Voice {
     std::shared_ptr<Memory> memory;
+    std::shared_ptr<Owner> owner;
     int rate = 0;
     int bits = 0;
     int channels = 0;

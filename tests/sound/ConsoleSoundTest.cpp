@@ -3,6 +3,7 @@
 // that fails half-way, leaves a working console without sound (and nothing of the device open);
 // the console closes the device when it is destroyed. Once a console has been destroyed, release
 // deletes nothing more in that process, so these tests want CTest's process per test.
+#include "SoundFixture.h"
 #include "TestSupport.h"
 #include "platform/testing.h"
 #include "torvik/Console.h"
@@ -133,6 +134,44 @@ TEST_F(ConsoleSound, DestroyingTheConsoleClosesTheDevice)
     ASSERT_NE(console, nullptr);
     EXPECT_NE(console->getSoundDevice(), nullptr);
     EXPECT_TRUE(audio::render(10));
+}
+
+TEST_F(ConsoleSound, SoundsLeftPlayingFallSilentWithTheConsole)
+{
+    // Objects never released stay allocated once the console is gone; these statics keep them
+    // (and the stream's source) reachable to the end.
+    static soundtest::PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(700, 700); });
+    static SoundBuffer* stream = nullptr;
+    static SoundBuffer* clip = nullptr;
+    ASSERT_NE(open(), nullptr);
+    stream = newSoundStream(&source, 44100, 16, 2, 0);
+    char tone[4000];
+    for (size_t i = 0; i < sizeof tone; ++i)
+        tone[i] = static_cast<char>(i % 2 ? 0x02 : 0);  // 16-bit 512
+    clip = newSoundClip(tone, sizeof tone, 44100, 16, 2, 0, 1);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(clip, nullptr);
+    uint64_t unlocks = audio::unlockCount();
+    stream->play(0);
+    clip->play(1);
+    ASSERT_TRUE(soundtest::waitFor([&] { return audio::unlockCount() >= unlocks + 2; }));
+    audio::render(50);
+    EXPECT_EQ(audio::capturedSamples().back(), 700 + 512);
+
+    DestroyConsole(getConsole());
+    audio::clearCapture();
+    audio::render(50);
+    for (int16_t s : audio::capturedSamples())
+        ASSERT_EQ(s, 0) << "silent once the console's sound device is gone";
+    // The stream's thread finds its buffer gone and ends instead of waiting for a cursor that
+    // no longer moves.
+    platform::testing::advance(200);
+    ASSERT_TRUE(soundtest::waitFor([] { return testsupport::readText("torvik.log").find("Could not lock buffer")
+                                                != std::string::npos; }));
+    size_t reads = source.reads();
+    platform::testing::advance(400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(source.reads(), reads);
 }
 
 }  // namespace
