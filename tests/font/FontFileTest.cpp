@@ -168,7 +168,11 @@ TEST_F(FontFileTest, DamagedFilesAreRefused)
             Case{"unsupported BMP", "ZOFT" + records(t) + paletteBmp},
             Case{"BMP cut short", "ZOFT" + records(t) + bmpHeader.substr(0, 60)},
             Case{"32-bit raw image",
-                "ZOFT" + records(t) + le32(4) + le32(4) + le32(32) + std::string(64, 'x')}}) {
+                "ZOFT" + records(t) + le32(4) + le32(4) + le32(32) + std::string(64, 'x')},
+            Case{"image too large to hold",
+                "ZOFT" + records(t) + le32(0x7FFFFFFF) + le32(0x7FFFFFFF) + le32(24)},
+            Case{"image of negative size", "ZOFT" + records(t) + le32(-5) + le32(3) + le32(24)},
+            Case{"image of no pixels", "ZOFT" + records(t) + le32(0) + le32(0) + le32(24)}}) {
         SCOPED_TRACE(c.what);
         Font* bad = read(c.bytes);
         EXPECT_EQ(bad, nullptr);
