@@ -163,15 +163,20 @@ TEST_F(ConsoleSound, SoundsLeftPlayingFallSilentWithTheConsole)
     audio::render(50);
     for (int16_t s : audio::capturedSamples())
         ASSERT_EQ(s, 0) << "silent once the console's sound device is gone";
-    // The stream's thread finds its buffer gone and ends instead of waiting for a cursor that
-    // no longer moves.
+    // The stream's thread finds its buffer gone (at its next lock, or at the unlock of a pass
+    // under way) and ends instead of waiting for a cursor that no longer moves.
     platform::testing::advance(200);
-    ASSERT_TRUE(soundtest::waitFor([] { return testsupport::readText("torvik.log").find("Could not lock buffer")
-                                                != std::string::npos; }));
+    ASSERT_TRUE(soundtest::waitFor([] {
+        std::string log = testsupport::readText("torvik.log");
+        return log.find(" Error: Could not lock buffer\n") != std::string::npos
+            || log.find(" Error: Could not Unlock buffer\n") != std::string::npos;
+    }));
     size_t reads = source.reads();
     platform::testing::advance(400);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(source.reads(), reads);
+    // The stream stays allocated; stopping it closes the ended thread's handle.
+    EXPECT_EQ(stream->stop(), 0);
 }
 
 }  // namespace
