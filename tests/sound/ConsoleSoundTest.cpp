@@ -33,7 +33,6 @@ protected:
         platform::testing::resetDisplay();
         platform::testing::clearFaults();
         platform::testing::setDesktop(1600, 1200, 16);
-        platform::testing::setRealTimeSleep(false);
         audio::setDevice(audio::Format{44100, 16, 2});
         setDebugLevel(4);
     }
@@ -163,12 +162,12 @@ TEST_F(ConsoleSound, SoundsLeftPlayingFallSilentWithTheConsole)
     audio::render(50);
     for (int16_t s : audio::capturedSamples())
         ASSERT_EQ(s, 0) << "silent once the console's sound device is gone";
-    // The stream's thread finds its buffer gone (at its next lock, or at the unlock of a pass
-    // under way) and ends instead of waiting for a cursor that no longer moves.
+    // The stream's thread finds its buffer gone (at its next look at the cursors, or at the
+    // unlock of a pass under way) and ends instead of waiting for a cursor that no longer moves.
     platform::testing::advance(200);
     ASSERT_TRUE(soundtest::waitFor([] {
         std::string log = testsupport::readText("torvik.log");
-        return log.find(" Error: Could not lock buffer\n") != std::string::npos
+        return log.find(" Error: Could not read the stream's position\n") != std::string::npos
             || log.find(" Error: Could not Unlock buffer\n") != std::string::npos;
     }));
     size_t reads = source.reads();

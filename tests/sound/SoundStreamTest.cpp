@@ -347,6 +347,8 @@ TEST_F(SoundStreamTest, ALostBufferIsRestoredAndTheStreamGoesOn)
     SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);
     start(stream);
     size_t before = source.reads();
+    // Lost while it plays: its cursor has moved on since the last pass.
+    audio::render(50);
     audio::loseBuffers();
     step(200);
     step(200);

@@ -133,7 +133,8 @@ void SoundStream::drain(DWORD writePos)
     while (playing.load() == 1) {
         DWORD playCursor = 0;
         DWORD writeCursor = 0;
-        buffer->GetCurrentPosition(&playCursor, &writeCursor);
+        if (FAILED(buffer->GetCurrentPosition(&playCursor, &writeCursor)))
+            break;
         int64_t d = static_cast<int64_t>(writePos) - playCursor;
         if (d < -(size / 2))
             d += size;
@@ -164,7 +165,11 @@ void SoundStream::run()
     while (playing.load() == 1) {
         DWORD playCursor = 0;
         DWORD writeCursor = 0;
-        buffer->GetCurrentPosition(&playCursor, &writeCursor);
+        // Without cursors (the device is gone) there is nothing to keep ahead of.
+        if (HRESULT result = buffer->GetCurrentPosition(&playCursor, &writeCursor); FAILED(result)) {
+            ReportError(result, "Could not read the stream's position");
+            break;
+        }
         // Started on a whole block: a lead of an odd number of half-blocks would swap the
         // channels of every frame written from there on.
         if (writePos > bufferBytes)
