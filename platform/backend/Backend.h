@@ -19,7 +19,7 @@ struct Desktop {
 };
 
 // What a native window is made from; the host layer keeps everything else.
-struct NativeWindowSpec {
+struct NativeWindowRequest {
     std::string title;
     int x = 0, y = 0;           // outer position on the desktop
     int clientWidth = 0;        // client area size
@@ -44,7 +44,7 @@ public:
 
     // Native windows. The handle is the host layer's HWND; the backend keeps its own object
     // beside it. Frame sizes decide AdjustWindowRectEx (left, top, right, bottom thickness).
-    virtual bool createWindow(HWND window, const NativeWindowSpec& spec) = 0;
+    virtual bool createWindow(HWND window, const NativeWindowRequest& wanted) = 0;
     virtual void destroyWindow(HWND window) = 0;
     virtual void setWindowTitle(HWND window, const std::string& title) = 0;
     virtual void showWindow(HWND window, bool visible) = 0;

@@ -225,19 +225,19 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!host::deliver(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)))
         return fail();
 
-    NativeWindowSpec spec;
-    spec.title = window->title;
-    spec.x = x + window->frame.left;
-    spec.y = y + window->frame.top;
-    spec.clientWidth = std::max(1, window->clientWidth());
-    spec.clientHeight = std::max(1, window->clientHeight());
-    spec.framed = (style & WS_CAPTION) == WS_CAPTION;
-    spec.topmost = (exStyle & WS_EX_TOPMOST) != 0;
-    spec.visible = (style & WS_VISIBLE) != 0;
-    if (!backend().createWindow(handle, spec))
+    NativeWindowRequest wanted;
+    wanted.title = window->title;
+    wanted.x = x + window->frame.left;
+    wanted.y = y + window->frame.top;
+    wanted.clientWidth = std::max(1, window->clientWidth());
+    wanted.clientHeight = std::max(1, window->clientHeight());
+    wanted.framed = (style & WS_CAPTION) == WS_CAPTION;
+    wanted.topmost = (exStyle & WS_EX_TOPMOST) != 0;
+    wanted.visible = (style & WS_VISIBLE) != 0;
+    if (!backend().createWindow(handle, wanted))
         return fail();
     window->native = true;
-    window->visible = spec.visible;
+    window->visible = wanted.visible;
 
     if (host::deliver(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         host::deliver(handle, WM_DESTROY, 0, 0);

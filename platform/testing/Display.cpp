@@ -9,27 +9,27 @@ namespace platform::testing {
 
 namespace {
 
-DisplayDriver toDriver(const DisplayDriverSpec& spec)
+DisplayDriver toDriver(const DisplayDriverSettings& wanted)
 {
     DisplayDriver d;
-    d.name = spec.name;
-    d.description = spec.description;
-    d.guid = spec.guid;
-    d.videoMemory = spec.videoMemory;
-    d.has3D = spec.has3D;
-    d.gamma = spec.gamma;
-    d.stretch = spec.stretch;
-    d.mirror = spec.mirror;
-    d.rotation = spec.rotation;
-    d.modes555 = spec.modes555;
-    d.halZBufferDepths = spec.halZBufferDepths;
-    d.softwareZBufferDepths = spec.softwareZBufferDepths;
+    d.name = wanted.name;
+    d.description = wanted.description;
+    d.guid = wanted.guid;
+    d.videoMemory = wanted.videoMemory;
+    d.has3D = wanted.has3D;
+    d.gamma = wanted.gamma;
+    d.stretch = wanted.stretch;
+    d.mirror = wanted.mirror;
+    d.rotation = wanted.rotation;
+    d.modes555 = wanted.modes555;
+    d.halZBufferDepths = wanted.halZBufferDepths;
+    d.softwareZBufferDepths = wanted.softwareZBufferDepths;
     return d;
 }
 
-DisplayDriverSpec toSpec(const DisplayDriver& d)
+DisplayDriverSettings toSpec(const DisplayDriver& d)
 {
-    DisplayDriverSpec s;
+    DisplayDriverSettings s;
     s.name = d.name;
     s.description = d.description;
     s.guid = d.guid;
@@ -49,16 +49,16 @@ DisplayDriverSpec toSpec(const DisplayDriver& d)
 
 void resetDisplay() { virtualdisplay::reset(); }
 
-void setDisplayDrivers(const std::vector<DisplayDriverSpec>& drivers)
+void setDisplayDrivers(const std::vector<DisplayDriverSettings>& drivers)
 {
     std::lock_guard<std::mutex> guard(virtualdisplay::lock());
     auto& list = virtualdisplay::state().drivers;
     list.clear();
-    for (const DisplayDriverSpec& spec : drivers)
-        list.push_back(toDriver(spec));
+    for (const DisplayDriverSettings& wanted : drivers)
+        list.push_back(toDriver(wanted));
 }
 
-void setPrimaryDriver(const DisplayDriverSpec& driver)
+void setPrimaryDriver(const DisplayDriverSettings& driver)
 {
     std::lock_guard<std::mutex> guard(virtualdisplay::lock());
     auto& list = virtualdisplay::state().drivers;
@@ -68,11 +68,11 @@ void setPrimaryDriver(const DisplayDriverSpec& driver)
         list.front() = toDriver(driver);
 }
 
-DisplayDriverSpec primaryDriver()
+DisplayDriverSettings primaryDriver()
 {
     std::lock_guard<std::mutex> guard(virtualdisplay::lock());
     auto& list = virtualdisplay::state().drivers;
-    return list.empty() ? DisplayDriverSpec{} : toSpec(list.front());
+    return list.empty() ? DisplayDriverSettings{} : toSpec(list.front());
 }
 
 void setDisplayResolutions(const std::vector<std::pair<int, int>>& resolutions)

@@ -15,16 +15,16 @@ void turnWheel(int notches) { machine::wheelMoved(notches * 120); }
 void setMouseButton(int button, bool down) { machine::mouseButtonChanged(button, down); }
 bool mouseCaptured() { return machine::virtualinput::mouseCaptured(); }
 
-int attachJoystick(const JoystickSpec& spec)
+int attachJoystick(const JoystickSettings& wanted)
 {
     machine::JoystickInfo info;
-    info.name = spec.name;
-    info.subtype = spec.subtype;
-    info.axes = spec.axes;
-    info.buttons = spec.buttons;
-    info.hats = spec.hats;
+    info.name = wanted.name;
+    info.subtype = wanted.subtype;
+    info.axes = wanted.axes;
+    info.buttons = wanted.buttons;
+    info.hats = wanted.hats;
     info.product = GUID_Joystick;
-    return machine::virtualinput::attach(info, spec.opens);
+    return machine::virtualinput::attach(info, wanted.opens);
 }
 
 void detachJoystick(int id) { machine::virtualinput::detach(id); }

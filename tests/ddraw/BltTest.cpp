@@ -165,7 +165,7 @@ TEST_F(BltTest, MissingHardwareAnswersSoTheSoftwarePathsRun)
 
 TEST_F(BltTest, HardwareEffectsWhenTheMachineHasThem)
 {
-    platform::testing::DisplayDriverSpec rich;
+    platform::testing::DisplayDriverSettings rich;
     rich.stretch = rich.mirror = rich.rotation = true;
     platform::testing::setPrimaryDriver(rich);
     dd->Release();

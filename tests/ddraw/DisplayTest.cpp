@@ -72,7 +72,7 @@ protected:
 
 TEST_F(DisplayTest, DriversAreListedAndChosenByGuid)
 {
-    platform::testing::DisplayDriverSpec a, b;
+    platform::testing::DisplayDriverSettings a, b;
     b.name = "second";
     b.description = "Second Card";
     b.guid = GUID{0x12345678, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -221,7 +221,7 @@ TEST_F(DisplayTest, GammaRampIsAppliedToThePresentedFrame)
     gamma->Release();
     back->Release();
 
-    platform::testing::DisplayDriverSpec plain;
+    platform::testing::DisplayDriverSettings plain;
     plain.gamma = false;
     platform::testing::setPrimaryDriver(plain);
     IDirectDraw* other = nullptr;

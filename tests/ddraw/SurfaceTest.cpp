@@ -210,7 +210,7 @@ TEST_F(SurfaceTest, MipmapChainHalvesEachLevel)
 
 TEST_F(SurfaceTest, VideoMemoryBudgetFallsBackOrRefuses)
 {
-    platform::testing::DisplayDriverSpec small;
+    platform::testing::DisplayDriverSettings small;
     small.videoMemory = 100000;
     platform::testing::setPrimaryDriver(small);
     IDirectDraw* first = nullptr;

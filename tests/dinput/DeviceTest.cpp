@@ -58,11 +58,11 @@ TEST(DinputCreate, VersionsAndFaults)
 
 TEST_F(DinputFixture, EnumeratesKeyboardMouseThenJoysticksWithTheirKinds)
 {
-    input::JoystickSpec pad;
+    input::JoystickSettings pad;
     pad.name = "Pad";
     pad.subtype = DIDEVTYPEJOYSTICK_GAMEPAD;
     input::attachJoystick(pad);
-    input::JoystickSpec broken;
+    input::JoystickSettings broken;
     broken.name = "Broken";
     broken.opens = false;
     input::attachJoystick(broken);
@@ -95,7 +95,7 @@ TEST_F(DinputFixture, EnumeratesKeyboardMouseThenJoysticksWithTheirKinds)
 
 TEST_F(DinputFixture, CapabilitiesAndInstanceRecord)
 {
-    input::JoystickSpec wheel;
+    input::JoystickSettings wheel;
     wheel.name = "Wheel";
     wheel.subtype = DIDEVTYPEJOYSTICK_WHEEL;
     wheel.axes = 3;
@@ -315,11 +315,11 @@ TEST_F(DinputFixture, MouseRelativeAndAbsoluteAxesAndButtons)
 
 TEST_F(DinputFixture, JoystickStateFollowsItsControlsAndItsDetachment)
 {
-    input::JoystickSpec spec;
-    spec.axes = 8;
-    spec.buttons = 10;
-    spec.hats = 2;
-    int id = input::attachJoystick(spec);
+    input::JoystickSettings wanted;
+    wanted.axes = 8;
+    wanted.buttons = 10;
+    wanted.hats = 2;
+    int id = input::attachJoystick(wanted);
     std::vector<Listed> sticks;
     directInput->EnumDevices(DIDEVTYPE_JOYSTICK, collect, &sticks, DIEDFL_ATTACHEDONLY);
     ASSERT_EQ(sticks.size(), 1u);

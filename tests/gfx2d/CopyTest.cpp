@@ -334,7 +334,7 @@ namespace {
 // software average runs only when the platform cannot.
 TEST_F(Copies, StretchFromWithScalingHardware)
 {
-    platform::testing::DisplayDriverSpec driver = platform::testing::primaryDriver();
+    platform::testing::DisplayDriverSettings driver = platform::testing::primaryDriver();
     driver.stretch = true;
     useDriver(driver);
     Bitmap* src = make(20, 10);

@@ -155,7 +155,7 @@ TEST_F(Turns, HardwareEffectsAgreeWithTheSoftwareVersions)
         ASSERT_EQ(result, 0);
         software.push_back(pixels(dst));
     }
-    platform::testing::DisplayDriverSpec driver = platform::testing::primaryDriver();
+    platform::testing::DisplayDriverSettings driver = platform::testing::primaryDriver();
     driver.mirror = driver.rotation = true;
     useDriver(driver);
     Bitmap* hsrc = picture(n, n);

@@ -13,7 +13,7 @@ void Surfaces::SetUp()
     useDriver(platform::testing::primaryDriver());
 }
 
-void Surfaces::useDriver(const platform::testing::DisplayDriverSpec& driver)
+void Surfaces::useDriver(const platform::testing::DisplayDriverSettings& driver)
 {
     if (directDraw)
         directDraw->Release();

@@ -24,7 +24,7 @@ protected:
     void TearDown() override;
 
     // Opens the DirectDraw object anew on a primary driver with these "hardware" capabilities.
-    void useDriver(const platform::testing::DisplayDriverSpec& driver);
+    void useDriver(const platform::testing::DisplayDriverSettings& driver);
 
     // A new surface of w x h pixels in the given layout (system memory with bit 0 of flags).
     IDirectDrawSurface4* makeSurface(int w, int h, Masks masks = k565, int flags = 0);

@@ -44,10 +44,10 @@ protected:
 
 TEST_F(ConsoleInputTest, DevicesAreMadeAndLoggedInOrder)
 {
-    input::JoystickSpec pad;
+    input::JoystickSettings pad;
     pad.name = "Pad";
     pad.subtype = DIDEVTYPEJOYSTICK_GAMEPAD;
-    input::JoystickSpec broken;
+    input::JoystickSettings broken;
     broken.opens = false;
     input::attachJoystick(broken);
     input::attachJoystick(pad);

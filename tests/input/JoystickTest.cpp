@@ -15,10 +15,10 @@ protected:
     }
 
     // Attaches the joysticks, starts the input system and opens every one listed.
-    void start(const std::vector<input::JoystickSpec>& specs)
+    void start(const std::vector<input::JoystickSettings>& sticks)
     {
-        for (const input::JoystickSpec& spec : specs)
-            ids.push_back(input::attachJoystick(spec));
+        for (const input::JoystickSettings& wanted : sticks)
+            ids.push_back(input::attachJoystick(wanted));
         makeSystem(1);
         for (int i = 0; i < system->getJoystickCount(); ++i) {
             joysticks.push_back(std::make_unique<JoystickDevice>(system.get()));
@@ -36,13 +36,13 @@ TEST_F(JoystickTest, KindsFollowTheSubtype)
     // Subtype 1 (unknown) and anything past 7 say nothing; 2 to 7 are the kinds 1 to 6.
     const DWORD subtypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 0};
     const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 0, 0};
-    std::vector<input::JoystickSpec> specs;
+    std::vector<input::JoystickSettings> sticks;
     for (DWORD subtype : subtypes) {
-        input::JoystickSpec spec;
-        spec.subtype = subtype;
-        specs.push_back(spec);
+        input::JoystickSettings wanted;
+        wanted.subtype = subtype;
+        sticks.push_back(wanted);
     }
-    start(specs);
+    start(sticks);
     ASSERT_EQ(joysticks.size(), std::size(kinds));
     for (size_t i = 0; i < joysticks.size(); ++i) {
         ASSERT_EQ(results[i], 0);
@@ -52,13 +52,13 @@ TEST_F(JoystickTest, KindsFollowTheSubtype)
 
 TEST_F(JoystickTest, AxesButtonsAndHatsByIndex)
 {
-    input::JoystickSpec spec;
-    spec.name = "Flight Stick";
-    spec.subtype = DIDEVTYPEJOYSTICK_FLIGHTSTICK;
-    spec.axes = 8;
-    spec.buttons = 128;
-    spec.hats = 2;
-    start({spec});
+    input::JoystickSettings wanted;
+    wanted.name = "Flight Stick";
+    wanted.subtype = DIDEVTYPEJOYSTICK_FLIGHTSTICK;
+    wanted.axes = 8;
+    wanted.buttons = 128;
+    wanted.hats = 2;
+    start({wanted});
     ASSERT_EQ(results[0], 0);
     JoystickDevice& j = *joysticks[0];
     EXPECT_STREQ(j.getName(), "Flight Stick");
@@ -94,7 +94,7 @@ TEST_F(JoystickTest, AxesButtonsAndHatsByIndex)
 
 TEST_F(JoystickTest, LostJoystickIsReacquired)
 {
-    start({input::JoystickSpec{}});
+    start({input::JoystickSettings{}});
     ASSERT_EQ(results[0], 0);
     input::setForeground(window, false);
     EXPECT_NE(joysticks[0]->update(), 0);
@@ -106,9 +106,9 @@ TEST_F(JoystickTest, LostJoystickIsReacquired)
 
 TEST_F(JoystickTest, OneThatWillNotOpenIsCountedButFails)
 {
-    input::JoystickSpec broken;
+    input::JoystickSettings broken;
     broken.opens = false;
-    start({broken, input::JoystickSpec{}});
+    start({broken, input::JoystickSettings{}});
     EXPECT_EQ(system->getJoystickCount(), 2);
     EXPECT_EQ(results[0], DIERR_GENERIC);
     EXPECT_EQ(results[1], 0);

@@ -154,7 +154,7 @@ TEST_F(DXEnum, NoSoundDeviceMeansDriversThenInput)
 
 TEST_F(DXEnum, EmptyNamesAreCountedAsZero)
 {
-    pt::DisplayDriverSpec driver;
+    pt::DisplayDriverSettings driver;
     driver.name = "";
     driver.description = "";
     pt::setDisplayDrivers({driver});

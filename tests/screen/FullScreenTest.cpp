@@ -20,9 +20,9 @@ GUID guidNumber(uint32_t n)
     return g;
 }
 
-vm::DisplayDriverSpec driver(uint32_t n, uint32_t megabytes, bool has3D, bool modes555 = false)
+vm::DisplayDriverSettings driver(uint32_t n, uint32_t megabytes, bool has3D, bool modes555 = false)
 {
-    vm::DisplayDriverSpec made;
+    vm::DisplayDriverSettings made;
     made.name = "display" + std::to_string(n);
     made.guid = n == 0 ? GUID{} : guidNumber(n);
     made.videoMemory = megabytes << 20;
@@ -37,7 +37,7 @@ TEST_F(FullScreenTest, DeviceChoiceTakesTheThreeDDeviceWithMostVideoMemory)
 {
     struct Case {
         const char* name;
-        std::vector<vm::DisplayDriverSpec> drivers;
+        std::vector<vm::DisplayDriverSettings> drivers;
         uint32_t chosenMegabytes;
         int formatCode;
     };
@@ -289,7 +289,7 @@ TEST_F(FullScreenTest, GammaRampsAndTheirEffectOnTheShownPixels)
 
 TEST_F(FullScreenTest, WithoutGammaHardwareTheGammaOperationsRefuse)
 {
-    vm::DisplayDriverSpec noGamma = driver(0, 16, false);
+    vm::DisplayDriverSettings noGamma = driver(0, 16, false);
     noGamma.gamma = false;
     vm::setDisplayDrivers({noGamma});
     Console* console = open(640, 480, 1);

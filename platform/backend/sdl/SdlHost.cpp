@@ -197,14 +197,14 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
-    bool createWindow(HWND window, const NativeWindowSpec& spec) override
+    bool createWindow(HWND window, const NativeWindowRequest& wanted) override
     {
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (!spec.framed)
+        if (!wanted.framed)
             flags |= SDL_WINDOW_BORDERLESS;
-        if (spec.topmost)
+        if (wanted.topmost)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        SDL_Window* native = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.clientWidth, spec.clientHeight, flags);
+        SDL_Window* native = SDL_CreateWindow(wanted.title.c_str(), wanted.x, wanted.y, wanted.clientWidth, wanted.clientHeight, flags);
         if (!native) {
             log(1, (std::string("SDL could not create a window: ") + SDL_GetError()).c_str());
             return false;
@@ -213,7 +213,7 @@ public:
             std::lock_guard<std::mutex> guard(windowLock);
             nativeWindows[window] = native;
         }
-        if (spec.visible)
+        if (wanted.visible)
             SDL_ShowWindow(native);
         return true;
     }

@@ -52,7 +52,7 @@ public:
         sync::waitFor(guard, milliseconds, [] { return false; });
     }
 
-    bool createWindow(HWND, const NativeWindowSpec&) override { return true; }
+    bool createWindow(HWND, const NativeWindowRequest&) override { return true; }
     void destroyWindow(HWND) override {}
     void setWindowTitle(HWND, const std::string&) override {}
     void showWindow(HWND, bool) override {}

@@ -11,7 +11,7 @@
 
 namespace platform::testing {
 
-struct DisplayDriverSpec {
+struct DisplayDriverSettings {
     std::string name = "display";
     std::string description = "Primary Display Driver";
     GUID guid{};                // the first driver is the primary one, listed without GUID
@@ -30,10 +30,10 @@ struct DisplayDriverSpec {
 // frame presented.
 void resetDisplay();
 // Replaces the machine's display drivers (the first is the primary one).
-void setDisplayDrivers(const std::vector<DisplayDriverSpec>& drivers);
+void setDisplayDrivers(const std::vector<DisplayDriverSettings>& drivers);
 // Changes the first driver only.
-void setPrimaryDriver(const DisplayDriverSpec& driver);
-DisplayDriverSpec primaryDriver();
+void setPrimaryDriver(const DisplayDriverSettings& driver);
+DisplayDriverSettings primaryDriver();
 void setDisplayResolutions(const std::vector<std::pair<int, int>>& resolutions);
 
 // Every live surface reports itself lost until restored.

@@ -19,7 +19,7 @@ void setMouseButton(int button, bool down);
 // Whether an exclusive mouse holds the pointer.
 bool mouseCaptured();
 
-struct JoystickSpec {
+struct JoystickSettings {
     std::string name = "Virtual Joystick";
     DWORD subtype = DIDEVTYPEJOYSTICK_TRADITIONAL;
     int axes = 2;  // x, y, z, rx, ry, rz, slider 0, slider 1 in that order
@@ -28,7 +28,7 @@ struct JoystickSpec {
     bool opens = true;  // false: enumerated, but CreateDevice fails
 };
 // Attaches a joystick (enumerated after those attached before); its id.
-int attachJoystick(const JoystickSpec& spec);
+int attachJoystick(const JoystickSettings& wanted);
 void detachJoystick(int id);
 // Axes 0 … 65535; hats in hundredths of a degree, or 0xFFFFFFFF when centred.
 void setJoystickAxis(int id, int axis, LONG value);
