@@ -26,7 +26,7 @@ void put32(Bytes& b, uint32_t v)
     put16(b, v >> 16);
 }
 
-struct Spec {
+struct Recipe {
     int32_t width = 2;
     int32_t height = 2;
     uint16_t bits = 8;
@@ -39,7 +39,7 @@ struct Spec {
     int64_t statedOffset = -1;  // what the header says, where it differs from the layout
 };
 
-Bytes bmp(const Spec& s)
+Bytes bmp(const Recipe& s)
 {
     const uint32_t offset = s.offset >= 0 ? uint32_t(s.offset) : uint32_t(54 + 4 * s.palette.size());
     Bytes b{'B', 'M'};
@@ -93,7 +93,7 @@ const std::vector<uint32_t> kPalette{0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
 
 TEST_F(BmpCrafted, Rle8RunsAndTheirLimits)
 {
-    Spec s;
+    Recipe s;
     s.width = 4;
     s.height = 2;
     s.compression = 1;
@@ -131,7 +131,7 @@ TEST_F(BmpCrafted, Rle8RunsAndTheirLimits)
 
 TEST_F(BmpCrafted, Rle4NibblesAndTheirLimits)
 {
-    Spec s;
+    Recipe s;
     s.width = 6;
     s.height = 1;
     s.bits = 4;
@@ -148,7 +148,7 @@ TEST_F(BmpCrafted, Rle4NibblesAndTheirLimits)
 
 TEST_F(BmpCrafted, UncompressedRowsAndTruncation)
 {
-    Spec s;
+    Recipe s;
     s.width = 3;
     s.height = 2;
     s.bits = 24;
@@ -157,17 +157,17 @@ TEST_F(BmpCrafted, UncompressedRowsAndTruncation)
     EXPECT_EQ(
         load(bmp(s)), (std::vector<uint32_t>{0x0C0B0A, 0x0F0E0D, 0x121110, 0x030201, 0x060504, 0x090807}));
     // The last row may lack its padding, nothing more.
-    Spec unpadded = s;
+    Recipe unpadded = s;
     unpadded.pixels.resize(21);
     EXPECT_FALSE(load(bmp(unpadded)).empty());
     unpadded.pixels.resize(20);
     EXPECT_TRUE(load(bmp(unpadded)).empty());
-    Spec topDown = s;
+    Recipe topDown = s;
     topDown.height = -2;
     EXPECT_EQ(load(bmp(topDown)),
         (std::vector<uint32_t>{0x030201, 0x060504, 0x090807, 0x0C0B0A, 0x0F0E0D, 0x121110}));
 
-    Spec mono;
+    Recipe mono;
     mono.width = 10;
     mono.height = 1;
     mono.bits = 1;
@@ -179,7 +179,7 @@ TEST_F(BmpCrafted, UncompressedRowsAndTruncation)
 
 TEST_F(BmpCrafted, HeadersThatLie)
 {
-    Spec good;
+    Recipe good;
     good.width = 2;
     good.height = 2;
     good.palette = kPalette;
@@ -189,32 +189,32 @@ TEST_F(BmpCrafted, HeadersThatLie)
 
     struct Lie {
         const char* what;
-        Spec spec;
+        Recipe recipe;
     };
     std::vector<Lie> lies;
     auto lie = [&](const char* what, auto change) {
-        Spec s = good;
+        Recipe s = good;
         change(s);
         lies.push_back({what, s});
     };
-    lie("pixel offset past the end", [](Spec& s) { s.statedOffset = 5000; });
-    lie("pixel offset inside the header", [](Spec& s) { s.statedOffset = 20; });
-    lie("palette running into the pixels", [](Spec& s) { s.colorsUsed = 200; });
-    lie("palette past the end", [](Spec& s) { s.colorsUsed = 0x40000000; });
-    lie("file size beyond the file", [](Spec& s) { s.fileSize = 1u << 30; });
-    lie("negative width", [](Spec& s) { s.width = -2; });
-    lie("no height", [](Spec& s) { s.height = 0; });
-    lie("huge width", [](Spec& s) { s.width = 1 << 30; });
-    lie("huge height", [](Spec& s) { s.height = 1 << 30; });
-    lie("most negative height", [](Spec& s) { s.height = INT32_MIN; });
-    lie("too many pixels", [](Spec& s) { s.width = s.height = 16384; });
-    lie("no bit depth", [](Spec& s) { s.bits = 0; });
-    lie("3 bits", [](Spec& s) { s.bits = 3; });
-    lie("RLE8 on 4 bits", [](Spec& s) { s.bits = 4, s.compression = 1; });
-    lie("unknown compression", [](Spec& s) { s.compression = 9; });
-    lie("bit fields on 24 bits", [](Spec& s) { s.bits = 24, s.compression = 3; });
+    lie("pixel offset past the end", [](Recipe& s) { s.statedOffset = 5000; });
+    lie("pixel offset inside the header", [](Recipe& s) { s.statedOffset = 20; });
+    lie("palette running into the pixels", [](Recipe& s) { s.colorsUsed = 200; });
+    lie("palette past the end", [](Recipe& s) { s.colorsUsed = 0x40000000; });
+    lie("file size beyond the file", [](Recipe& s) { s.fileSize = 1u << 30; });
+    lie("negative width", [](Recipe& s) { s.width = -2; });
+    lie("no height", [](Recipe& s) { s.height = 0; });
+    lie("huge width", [](Recipe& s) { s.width = 1 << 30; });
+    lie("huge height", [](Recipe& s) { s.height = 1 << 30; });
+    lie("most negative height", [](Recipe& s) { s.height = INT32_MIN; });
+    lie("too many pixels", [](Recipe& s) { s.width = s.height = 16384; });
+    lie("no bit depth", [](Recipe& s) { s.bits = 0; });
+    lie("3 bits", [](Recipe& s) { s.bits = 3; });
+    lie("RLE8 on 4 bits", [](Recipe& s) { s.bits = 4, s.compression = 1; });
+    lie("unknown compression", [](Recipe& s) { s.compression = 9; });
+    lie("bit fields on 24 bits", [](Recipe& s) { s.bits = 24, s.compression = 3; });
     for (const Lie& l : lies)
-        EXPECT_TRUE(load(bmp(l.spec)).empty()) << l.what;
+        EXPECT_TRUE(load(bmp(l.recipe)).empty()) << l.what;
 
     Bytes cut = bmp(good);
     for (size_t size : {size_t(0), size_t(2), size_t(14), size_t(30), size_t(53), size_t(60)}) {
@@ -225,7 +225,7 @@ TEST_F(BmpCrafted, HeadersThatLie)
 
 TEST_F(BmpCrafted, BitFieldMasks)
 {
-    Spec s;
+    Recipe s;
     s.width = 2;
     s.height = 1;
     s.bits = 16;
@@ -252,7 +252,7 @@ TEST_F(BmpCrafted, BitFieldMasks)
 
 TEST_F(BmpCrafted, LoadImageArguments)
 {
-    Spec s;
+    Recipe s;
     s.bits = 24;
     s.pixels.assign(16, 0x40);
     testsupport::writeFile("ok.bmp", bmp(s));
