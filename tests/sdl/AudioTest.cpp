@@ -1,9 +1,11 @@
 // Sound on the real sdl backend, headless: SDL's disk audio driver writes what the mixer hands
 // the device to a file, which the tests read back sample by sample and give to sox. A console
-// makes the sound device for its window, as a program would.
+// makes the sound device for its window, as a program would. The driver runs unpaced, except
+// for the stream, whose refill thread keeps time with a device paced like a sound card.
 #include "TestSupport.h"
 #include "sound/SoundBufferImpl.h"
 #include "torvik/Console.h"
+#include "torvik/InputFilter.h"
 #include "torvik/SoundBuffer.h"
 #include "torvik/SoundDevice.h"
 
@@ -166,6 +168,63 @@ TEST_F(SdlAudio, AResampledClipKeepsItsLevelAndStaysContinuous)
     EXPECT_NEAR(statValue(stat, "Maximum amplitude"), amplitude / 32768, 0.01) << stat;
     EXPECT_NEAR(statValue(stat, "RMS     amplitude"), amplitude / std::sqrt(2.0) / 32768, 0.01) << stat;
     EXPECT_NEAR(statValue(stat, "Rough   frequency"), 500, 20) << stat;
+}
+
+// A sine in 16-bit stereo, `frames` frames long.
+class SineFilter final : public InputFilter {
+public:
+    explicit SineFilter(size_t frames) : frames(frames) {}
+    static int16_t sample(size_t frame)
+    {
+        return static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 441 * static_cast<double>(frame) / 44100 + 0.2)));
+    }
+    int read(char* buffer, int size) override
+    {
+        int16_t* out = reinterpret_cast<int16_t*>(buffer);
+        int written = 0;
+        for (; written + 4 <= size && next < frames; written += 4, ++next) {
+            *out++ = sample(next);
+            *out++ = static_cast<int16_t>(-sample(next));
+        }
+        return written;
+    }
+
+private:
+    size_t frames;
+    size_t next = 0;
+};
+
+class SdlPacedAudio : public SdlAudio {
+protected:
+    void SetUp() override
+    {
+        // A period of 512 frames at 44.1 kHz lasts 11.6 ms: a write every 12 ms is a sound card.
+        setenv("SDL_DISKAUDIODELAY", "12", 1);
+        SdlAudio::SetUp();
+    }
+};
+
+TEST_F(SdlPacedAudio, AStreamKeepsUpWithTheDeviceToItsLastSample)
+{
+    const size_t frames = 44100;
+    SineFilter source(frames);
+    SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->play(0), 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stream->isPlaying() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(stream->isPlaying(), 0) << "the stream ended by itself";
+    stream->release();
+
+    std::vector<int16_t> out = finish();
+    size_t first = firstSound(out);
+    ASSERT_LE(first + frames * 2, out.size());
+    EXPECT_EQ(first % 2, 0u);
+    for (size_t f = 0; f < frames; ++f) {
+        ASSERT_EQ(out[first + 2 * f], SineFilter::sample(f)) << "frame " << f;
+        ASSERT_EQ(out[first + 2 * f + 1], -SineFilter::sample(f)) << "frame " << f;
+    }
 }
 
 }  // namespace
