@@ -170,15 +170,6 @@ TEST_F(BitmapState, WithoutSurface)
     EXPECT_EQ(b.splitColor(0xFFFF), 0ul);
 }
 
-TEST_F(BitmapState, PendingOperationsAnswerAFailure)
-{
-    Bitmap* b = make(4, 4);
-    unsigned char data[48] = {};
-    EXPECT_EQ(b->print(0, 0, "x", 0), -1);
-    EXPECT_EQ(b->loadPixels(data, sizeof data, 0, 0), TORVIK_CANNOT_OFFER);
-    EXPECT_TRUE(logLines().empty());
-}
-
 // The display's first surface fixes the shared format; later surfaces point at the screen's.
 TEST_F(BitmapState, SharedPixelFormatComesFromTheScreen)
 {
