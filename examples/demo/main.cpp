@@ -4,8 +4,11 @@
 // top, presents it and quits on Escape, after --frames N frames (300 by default) or after
 // --ms milliseconds. --screenshot FILE writes the last frame as a BMP file; --hold MS keeps the
 // last frame on the screen that long before quitting; --probe prints the DirectX level and
-// writes dxenum.bin instead. Runs on the sdl backend when a display
+// writes dxenum.bin instead. Its picture and tune are packed into an archive at start and read
+// and streamed back from it (Assets.h; --assets DIR, key from TORVIK_DEMO_KEY). Runs on the sdl
+// backend when a display
 // (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
+#include "Assets.h"
 #include "Scene.h"
 
 #include "platform/dinput.h"
@@ -51,6 +54,7 @@ struct Options {
     bool fullScreen = false;
     bool probe = false;
     std::string screenshot;
+    std::string assets = TORVIK_DEMO_ASSETS;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -70,6 +74,8 @@ bool parse(int argc, char** argv, Options& options)
             options.fullScreen = true;
         else if (arg == "--probe")
             options.probe = true;
+        else if (arg == "--assets" && hasValue)
+            options.assets = argv[++i];
         else
             return false;
     }
@@ -159,7 +165,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
             "usage: torvik-demo [--frames N] [--ms MS] [--fullscreen] [--screenshot FILE.bmp] [--hold MS] "
-            "[--probe]\n");
+            "[--probe] [--assets DIR]\n");
         return 2;
     }
     if (options.probe)
@@ -181,7 +187,14 @@ int main(int argc, char** argv)
     float frameSeconds = 0.0f;
     Player player;
     DWORD start = GetTickCount();
+    std::string assetsSummary;
     {
+        // The archive key is a setting; the demo packs and reads its own archive with it.
+        const char* key = std::getenv("TORVIK_DEMO_KEY");
+        Assets assets(options.assets, key ? key : "Torvik!");
+        if (!assets.ready())
+            std::fprintf(stderr, "torvik-demo: assets not packed from %s (see torvik.log)\n", options.assets.c_str());
+        assets.startSound();
         Scene scene(screen);
         if (!scene.ready()) {
             std::fprintf(stderr, "torvik-demo: the scene's bitmaps could not be made\n");
@@ -197,7 +210,10 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
+            if (Drawable* picture = assets.picture())
+                screen->blit(picture, 632 - picture->getWidth(), 8, 0, 0, -1, -1, 0);
             movePlayer(console, player);
+            assets.follow(console, player.x, player.y);
             drawPlayerAndPointer(console, player);
             ++frames;
             // The back buffer holds this frame until present; a full screen flips it away.
@@ -210,6 +226,7 @@ int main(int argc, char** argv)
             frameSeconds = getFrameTime();
             Sleep(10);
         }
+        assetsSummary = assets.describe();
     }
     for (DWORD held = GetTickCount(); status == 0 && !quitRequested
          && GetTickCount() - held < static_cast<DWORD>(options.holdMilliseconds);) {
@@ -221,7 +238,8 @@ int main(int argc, char** argv)
     DestroyConsole(console);
     pumpMessages();
     std::string summary = "Demo drew " + std::to_string(frames) + " frames in " + std::to_string(elapsed)
-        + " ms, frame time " + std::to_string(static_cast<int>(frameSeconds * 1000.0f + 0.5f)) + " ms.";
+        + " ms, frame time " + std::to_string(static_cast<int>(frameSeconds * 1000.0f + 0.5f)) + " ms; "
+        + assetsSummary + ".";
     ReportInfo(summary.c_str(), 1);
     std::printf("torvik-demo: %s (backend %s; see torvik.log)\n", summary.c_str(), platform::backendName());
     return status;

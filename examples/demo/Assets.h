@@ -1,0 +1,42 @@
+// The demo's assets, as a program ships them: a picture and a tune packed at start into a
+// compressed, enciphered archive ("demo.arc" in the current directory), which then becomes the
+// console's default resource stream. The picture is read back from it as a bitmap; the tune is
+// streamed from it (the member deciphered and inflated on the stream's own thread) and played
+// once more as a 3D clip that follows the player's square.
+#pragma once
+
+#include "torvik/torvik.h"
+
+#include <string>
+
+class Assets {
+public:
+    // Packs the files of `folder` with `key`, opens the archive and sets it as the default.
+    Assets(const std::string& folder, const std::string& key);
+    ~Assets();
+
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
+
+    // What worked: the archive always when ready(); picture and sounds may be missing (no
+    // sound device, for one).
+    bool ready() const { return archive != nullptr; }
+    Drawable* picture() const { return pictureBitmap; }
+
+    // Starts the streamed tune and the 3D clip (when there is sound).
+    void startSound();
+    // Moves the 3D clip to the player's square, (x, y) on the 640 x 480 screen.
+    void follow(Console* console, int x, int y);
+
+    // One line on what was packed and what plays, for the summary.
+    std::string describe() const;
+
+private:
+    bool pack(const std::string& folder, const std::string& key);
+
+    ResourceStream* archive = nullptr;
+    Drawable* pictureBitmap = nullptr;
+    SoundBuffer* stream = nullptr;
+    SoundBuffer* clip = nullptr;
+    int packedBytes = 0;
+};
