@@ -204,7 +204,7 @@ void SoundStream::run()
                 break;
             }
 
-            // Part 2 is read only after part 1 came full, so the sound stays in one piece.
+            // The second part is read only after the first came full, so the sound stays in one piece.
             DWORD produced = readSource(part1, bytes1);
             if (produced == bytes1 && part2 && bytes2 > 0)
                 produced += readSource(part2, bytes2);
