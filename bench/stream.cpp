@@ -58,8 +58,10 @@ std::string samples()
     for (size_t frame = 0; frame < out.size() / 4; ++frame) {
         noise = noise * 1103515245u + 12345u;
         double t = static_cast<double>(frame) / rate;
-        auto left = static_cast<int16_t>(9000 * std::sin(2 * M_PI * 440 * t) + static_cast<int>(noise >> 24) - 128);
-        auto right = static_cast<int16_t>(9000 * std::sin(2 * M_PI * 660 * t) + static_cast<int>(noise >> 16 & 0xFF) - 128);
+        auto left
+            = static_cast<int16_t>(9000 * std::sin(2 * M_PI * 440 * t) + static_cast<int>(noise >> 24) - 128);
+        auto right = static_cast<int16_t>(
+            9000 * std::sin(2 * M_PI * 660 * t) + static_cast<int>(noise >> 16 & 0xFF) - 128);
         int16_t pair[2] = {left, right};
         std::memcpy(out.data() + frame * 4, pair, 4);
     }
@@ -93,7 +95,10 @@ std::atomic<double> lastReadCpu{0};
 // A MemoryInput that samples the reading thread's CPU clock after each read.
 class SampledMemoryInput final : public InputFilter {
 public:
-    SampledMemoryInput(const std::string& data) : input(data.data(), static_cast<int>(data.size())) {}
+    SampledMemoryInput(const std::string& data)
+        : input(data.data(), static_cast<int>(data.size()))
+    {
+    }
     int read(char* buffer, int size) override
     {
         int got = input.read(buffer, size);
@@ -109,7 +114,10 @@ private:
 // bulk read.
 class SampledBuffer final : public std::streambuf {
 public:
-    explicit SampledBuffer(std::streambuf* inner) : inner(inner) {}
+    explicit SampledBuffer(std::streambuf* inner)
+        : inner(inner)
+    {
+    }
 
 protected:
     std::streamsize xsgetn(char* out, std::streamsize count) override
@@ -128,7 +136,10 @@ private:
 // An archive's members seen through SampledBuffer; everything else goes to the archive.
 class SampledArchive final : public ResourceStream {
 public:
-    explicit SampledArchive(ResourceStream* archive) : archive(archive) {}
+    explicit SampledArchive(ResourceStream* archive)
+        : archive(archive)
+    {
+    }
     int release() override { return 0; }
     const char* getTypeName() override { return "ResourceStream"; }
     std::istream* open(const char* name) override
@@ -150,7 +161,10 @@ public:
         open_.erase(found);
         return 1;
     }
-    char* read(const char* name, char* buffer, int size) override { return archive->read(name, buffer, size); }
+    char* read(const char* name, char* buffer, int size) override
+    {
+        return archive->read(name, buffer, size);
+    }
     int getSize(const char* name) override { return archive->getSize(name); }
     int addMember(const char*, std::istream*, int) override { return -1117; }
     int addMember(const char*, const char*, int) override { return -1117; }
@@ -160,7 +174,12 @@ public:
 
 private:
     struct Wrapped {
-        explicit Wrapped(std::istream* member) : member(member), buffer(member->rdbuf()), stream(&buffer) {}
+        explicit Wrapped(std::istream* member)
+            : member(member)
+            , buffer(member->rdbuf())
+            , stream(&buffer)
+        {
+        }
         std::istream* member;
         SampledBuffer buffer;
         std::istream stream;
@@ -182,7 +201,7 @@ bool waitFor(const std::function<bool()>& done, int ms)
 
 struct Playback {
     double threadCpu = 0;  // seconds
-    double played = 0;     // seconds of sound
+    double played = 0;  // seconds of sound
     int passes = 0;
 };
 
@@ -195,7 +214,8 @@ Playback playToTheEnd(SoundBuffer* stream)
     uint64_t unlocks = audio::unlockCount();
     stream->play(0);
     waitFor([&] { return audio::unlockCount() >= unlocks + 2; }, 2000);
-    for (int step = 0; stream->isPlaying() && step < seconds * 2 * 1000 / static_cast<int>(intervalMs); ++step) {
+    for (int step = 0; stream->isPlaying() && step < seconds * 2 * 1000 / static_cast<int>(intervalMs);
+         ++step) {
         unlocks = audio::unlockCount();
         audio::render(intervalMs);
         platform::testing::advance(intervalMs);
@@ -213,8 +233,7 @@ double readThrough(InputFilter& in)
 {
     std::vector<char> chunk(static_cast<size_t>(bytesPerSecond) * intervalMs / 1000);
     double start = threadCpuSeconds();
-    while (in.read(chunk.data(), static_cast<int>(chunk.size())) > 0) {
-    }
+    while (in.read(chunk.data(), static_cast<int>(chunk.size())) > 0) { }
     return threadCpuSeconds() - start;
 }
 
@@ -222,8 +241,7 @@ double readThrough(std::istream& in)
 {
     std::vector<char> chunk(static_cast<size_t>(bytesPerSecond) * intervalMs / 1000);
     double start = threadCpuSeconds();
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-    }
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) { }
     return threadCpuSeconds() - start;
 }
 
@@ -262,9 +280,10 @@ int main()
     ResourceStream* archive = newResourceStream(archivePath.c_str(), 0);
     archive->setKey(memberKey);
 
-    std::printf("A stream's refill thread, 22050 Hz 16-bit stereo, %d s of sound, %u ms update interval\n", seconds,
-        intervalMs);
-    std::printf("%-34s %10s %12s %9s %8s %9s\n", "source", "ms CPU/s", "read ms/s", "ratio", "passes", "played s");
+    std::printf("A stream's refill thread, 22050 Hz 16-bit stereo, %d s of sound, %u ms update interval\n",
+        seconds, intervalMs);
+    std::printf(
+        "%-34s %10s %12s %9s %8s %9s\n", "source", "ms CPU/s", "read ms/s", "ratio", "passes", "played s");
 
     {
         SampledMemoryInput source(data);
@@ -288,8 +307,9 @@ int main()
         archive->close(member);
         printRow("archive member (zlib + DES)", run, baseline);
     }
-    std::printf("ms CPU/s: refill thread CPU per second of playback; read ms/s: the same source read straight\n"
-                "through on one thread; ratio: refill thread / straight read\n");
+    std::printf(
+        "ms CPU/s: refill thread CPU per second of playback; read ms/s: the same source read straight\n"
+        "through on one thread; ratio: refill thread / straight read\n");
 
     archive->release();
     std::filesystem::remove(archivePath);

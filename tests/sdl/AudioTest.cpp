@@ -102,7 +102,8 @@ TEST_F(SdlAudio, AClipAtFullVolumeReachesTheDeviceBitExact)
     const int frames = 22050;
     std::vector<int16_t> tone(frames * 2);
     for (int i = 0; i < frames; ++i) {
-        tone[2 * i] = static_cast<int16_t>(std::lround(20000 * std::sin(2 * M_PI * 1000 * i / 44100.0 + 0.3)));
+        tone[2 * i]
+            = static_cast<int16_t>(std::lround(20000 * std::sin(2 * M_PI * 1000 * i / 44100.0 + 0.3)));
         tone[2 * i + 1] = static_cast<int16_t>(-tone[2 * i] / 2);
     }
     SoundBuffer* clip = newSoundClip(reinterpret_cast<char*>(tone.data()), frames * 4, 44100, 16, 2, 0, 1);
@@ -173,10 +174,14 @@ TEST_F(SdlAudio, AResampledClipKeepsItsLevelAndStaysContinuous)
 // A sine in 16-bit stereo, `frames` frames long.
 class SineFilter final : public InputFilter {
 public:
-    explicit SineFilter(size_t frames) : frames(frames) {}
+    explicit SineFilter(size_t frames)
+        : frames(frames)
+    {
+    }
     static int16_t sample(size_t frame)
     {
-        return static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 441 * static_cast<double>(frame) / 44100 + 0.2)));
+        return static_cast<int16_t>(
+            std::lround(12000 * std::sin(2 * M_PI * 441 * static_cast<double>(frame) / 44100 + 0.2)));
     }
     int read(char* buffer, int size) override
     {

@@ -104,8 +104,9 @@ TEST_F(ConsoleSound, ADeviceThatFailsHalfWayIsDestroyedAgain)
 {
     // Each step in turn: the device is dropped, and what it had made so far is released with
     // it, so the audio device is closed again.
-    for (const char* step : {"DirectSoundCreate", "IDirectSound::SetCooperativeLevel", "IDirectSound::GetCaps",
-             "IDirectSound::CreateSoundBuffer", "IDirectSoundBuffer::QueryInterface"}) {
+    for (const char* step :
+        {"DirectSoundCreate", "IDirectSound::SetCooperativeLevel", "IDirectSound::GetCaps",
+            "IDirectSound::CreateSoundBuffer", "IDirectSoundBuffer::QueryInterface"}) {
         SCOPED_TRACE(step);
         platform::testing::failNext(step, DSERR_GENERIC);
         Console* console = open();

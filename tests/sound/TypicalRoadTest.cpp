@@ -27,7 +27,8 @@ TEST_F(TypicalRoadTest, ACompressedEncipheredMemberStreamsBitExact)
     ASSERT_NE(writer, nullptr);
     writer->setCompression(1);
     writer->setKey("quavero1");
-    ASSERT_EQ(writer->addMember("tune.wav", reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size())),
+    ASSERT_EQ(writer->addMember(
+                  "tune.wav", reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size())),
         0);
     writer->release();
     EXPECT_LT(testsupport::readFile("sounds.arc").size(), file.size()) << "stored compressed";
@@ -55,7 +56,8 @@ TEST_F(TypicalRoadTest, ACompressedEncipheredMemberStreamsBitExact)
     // The member's first sound (sox's sine may start at zero) lines the two up.
     std::vector<uint8_t> out = audio::capture();
     auto firstFrame = [](auto begin, auto end) {
-        return static_cast<size_t>(std::find_if(begin, end, [](uint8_t b) { return b != 0; }) - begin) & ~size_t(3);
+        return static_cast<size_t>(std::find_if(begin, end, [](uint8_t b) { return b != 0; }) - begin)
+            & ~size_t(3);
     };
     size_t lead = firstFrame(file.begin() + 44, file.end());
     size_t heard = firstFrame(out.begin(), out.end());
@@ -64,9 +66,9 @@ TEST_F(TypicalRoadTest, ACompressedEncipheredMemberStreamsBitExact)
     ASSERT_LE(at + file.size() - 44, out.size());
     EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), out.begin() + static_cast<long>(at)))
         << "every sample of the member, in order";
-    EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(at + file.size() - 44), out.end(),
-        [](uint8_t b) { return b == 0; }))
-        << "silence after the end";
+    EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(at + file.size() - 44), out.end(), [](uint8_t b) {
+        return b == 0;
+    })) << "silence after the end";
 
     stream->release();
     // The member went back: the archive opens it again from the start.
