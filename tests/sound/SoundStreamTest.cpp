@@ -402,3 +402,31 @@ TEST_F(SoundStreamTest, ALockThatKeepsFailingEndsTheThreadAndLogsWhere)
 }
 
 }  // namespace
+
+namespace {
+
+// A source is not rewound: played again after its end, a stream ends again by itself, silent.
+TEST_F(SoundStreamTest, PlayedAgainAfterItsEndAStreamEndsAgain)
+{
+    PatternFilter source([](size_t) { return std::make_pair<int16_t, int16_t>(900, 900); }, 4000);
+    SoundBuffer* stream = newSoundStream(&source, 44100, 16, 2, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        audio::clearCapture();
+        start(stream);
+        for (int k = 0; k < 6 && stream->isPlaying(); ++k) {
+            audio::render(100);
+            platform::testing::advance(100);
+            waitFor([&] { return !stream->isPlaying(); }, 300);
+        }
+        ASSERT_TRUE(waitFor([&] { return stream->isPlaying() == 0; }));
+        size_t loud = 0;
+        for (int16_t s : audio::capturedSamples())
+            loud += s == 900;
+        EXPECT_EQ(loud, round == 0 ? 2000u : 0u);
+    }
+    EXPECT_EQ(count(log(), " Info: Reached the end of the stream. ("), 2u);
+    stream->release();
+}
+
+}  // namespace
