@@ -81,8 +81,10 @@ bool Assets::pack(const std::string& folder, const std::string& key)
 void Assets::startSound()
 {
     stream = streamWaveFile(nullptr, tuneName, 0);
-    if (stream)
+    if (stream) {
+        stream->setVolume(-600);  // with the clip, well clear of clipping
         stream->play(1);
+    }
     clip = loadWaveFile(tuneName, soundIn3D, 1);
     if (clip) {
         clip->reset3D(50.0f, 2000.0f, 360, 360, 0);
