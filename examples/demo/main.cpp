@@ -137,6 +137,16 @@ void drawPlayerAndPointer(Console* console, const Player& player)
     }
 }
 
+// A caption and the smoothed frame time, printed with the screen's default font.
+void drawCaption(Screen* screen, int frame, float frameSeconds)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "frame %d, %.1f ms", frame, frameSeconds * 1000.0f);
+    screen->print(8, 8, "Torvik demo: arrow keys or a joystick move the square, Escape quits", 1);
+    if (Font* font = screen->getFont())
+        screen->print(8, 8 + font->getHeight(), line, 1);
+}
+
 bool writeScreenshot(Screen* screen, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -215,6 +225,7 @@ int main(int argc, char** argv)
             movePlayer(console, player);
             assets.follow(console, player.x, player.y);
             drawPlayerAndPointer(console, player);
+            drawCaption(screen, frames, frameSeconds);
             ++frames;
             // The back buffer holds this frame until present; a full screen flips it away.
             bool last = frames == options.frames;
