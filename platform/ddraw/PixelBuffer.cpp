@@ -9,28 +9,59 @@ namespace platform::ddraw {
 namespace {
 constexpr std::align_val_t rowAlignment{64};
 
-template <typename Pixel>
-void scanRuns(const PixelBuffer& buffer, Pixel key, KeyRuns& out)
+// Rows with more stretches than one per `mixedSpacing` pixels are copied by comparing every
+// pixel: short stretches cost more each than a vector compare over the whole row.
+constexpr int mixedSpacing = 8;
+
+template <typename Pixel> void pack(std::vector<uint8_t>& to, const Pixel* from, int count)
 {
-    int width = buffer.width();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(from);
+    to.insert(to.end(), bytes, bytes + static_cast<size_t>(count) * sizeof(Pixel));
+}
+
+template <typename Pixel> void scanRuns(const PixelBuffer& buffer, Pixel key, KeyRuns& out)
+{
+    const int width = buffer.width();
     for (int y = 0; y < buffer.height(); ++y) {
-        out.first[y] = static_cast<uint32_t>(out.runs.size());
         const Pixel* p = reinterpret_cast<const Pixel*>(buffer.row(y));
-        int x = 0;
+        RowRuns row{static_cast<uint32_t>(out.spans.size()), static_cast<uint32_t>(out.pixels.size()), 0,
+            RowRuns::spans};
+        int x = 0, end = 0, opaque = 0;
         while (x < width) {
             while (x < width && p[x] == key)
                 ++x;
             int start = x;
             while (x < width && p[x] != key)
                 ++x;
-            if (x > start)
-                out.runs.push_back(Run{start, x - start});
+            if (x > start) {
+                out.spans.push_back(
+                    Span{static_cast<uint16_t>(start - end), static_cast<uint16_t>(x - start)});
+                opaque += x - start;
+                end = x;
+            }
         }
-        size_t count = out.runs.size() - out.first[y];
-        // Short runs cost more per pixel than a compare-and-select over the whole row.
-        out.dense[y] = count * 8 > static_cast<size_t>(width) ? 1 : 0;
+        size_t count = out.spans.size() - row.first;
+        if (count == 0)
+            row.kind = RowRuns::clear;
+        else if (opaque == width)
+            row.kind = RowRuns::opaque;
+        else if (static_cast<int>(count) * mixedSpacing > width)
+            row.kind = RowRuns::mixed;
+        // A mixed row keeps no stretches: it is compared whole, from a packed copy of the row.
+        if (row.kind == RowRuns::mixed) {
+            out.spans.resize(row.first);
+            pack(out.pixels, p, width);
+        } else {
+            row.count = static_cast<uint16_t>(count);
+            int at = 0;
+            for (size_t i = row.first; i < out.spans.size(); ++i) {
+                at += out.spans[i].skip;
+                pack(out.pixels, p + at, out.spans[i].count);
+                at += out.spans[i].count;
+            }
+        }
+        out.rows.push_back(row);
     }
-    out.first[buffer.height()] = static_cast<uint32_t>(out.runs.size());
 }
 }  // namespace
 
@@ -65,9 +96,10 @@ const KeyRuns& PixelBuffer::keyRuns(uint32_t key)
 {
     if (runs_.valid && runs_.version == version_ && runs_.key == key)
         return runs_;
-    runs_.runs.clear();
-    runs_.first.assign(static_cast<size_t>(height_) + 1, 0);
-    runs_.dense.assign(static_cast<size_t>(height_), 0);
+    runs_.rows.clear();
+    runs_.spans.clear();
+    runs_.pixels.clear();
+    runs_.rows.reserve(static_cast<size_t>(height_));
     if (bytesPerPixel_ == 2)
         scanRuns<uint16_t>(*this, static_cast<uint16_t>(key), runs_);
     else

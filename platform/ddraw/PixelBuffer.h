@@ -11,19 +11,38 @@
 
 namespace platform::ddraw {
 
-// The pixels of one row that differ from the colour key, as [start, start + length).
-struct Run {
-    int32_t start;
-    int32_t length;
+// One stretch of a row of a keyed source: `skip` key pixels, then `count` pixels to copy.
+// Sides are at most 16384 pixels, so both fit 16 bits and a row's list stays small.
+struct Span {
+    uint16_t skip;
+    uint16_t count;
 };
 
+// How one row of a keyed source is best copied.
+struct RowRuns {
+    enum Kind : uint8_t {
+        clear,  // every pixel is the key: nothing to copy
+        opaque,  // no pixel is the key: one plain copy
+        spans,  // a few stretches: copied one by one
+        mixed,  // so many stretches that comparing every pixel costs less
+    };
+    uint32_t first;  // index of the row's first span
+    uint32_t at;  // byte offset of the row's pixels in KeyRuns::pixels
+    uint16_t count;  // spans in the row (none in a mixed row)
+    Kind kind;
+};
+
+// The opaque stretches of every row for one key, valid for one version of the pixels. The
+// pixels a copy needs are packed one row after the other (the stretches' pixels, or the whole
+// row where every pixel is compared), so that a keyed copy reads a compact stream and leaves
+// the cache to the destination.
 struct KeyRuns {
     bool valid = false;
     uint64_t version = 0;
     uint32_t key = 0;
-    std::vector<uint32_t> first;  // per row: index of its first run; height + 1 entries
-    std::vector<Run> runs;
-    std::vector<uint8_t> dense;   // per row: so many runs that a masked copy beats run copies
+    std::vector<RowRuns> rows;
+    std::vector<Span> spans;
+    std::vector<uint8_t> pixels;
 };
 
 class PixelBuffer {

@@ -1,4 +1,4 @@
-// Pixel kernels of the blitter: fills, copies, keyed copies, scaling and effects.
+// Pixel kernels of the blitter: fills, copies, scaling and effects (keyed copies are in KeyedCopy.cpp).
 #include "ddraw/Raster.h"
 
 #include "ddraw/PixelFormat.h"
@@ -44,45 +44,6 @@ RASTER_CLONES void fillRow32(uint32_t* d, size_t n, uint32_t c)
         d[i] = c;
 }
 
-// Destination keeps its pixel where the source equals the key.
-RASTER_CLONES void keyedRow16(uint16_t* d, const uint16_t* s, size_t n,
-    uint16_t key)
-{
-    Vec16 k = {};
-    k += key;
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Vec16 sv, dv;
-        std::memcpy(&sv, s + i, sizeof sv);
-        std::memcpy(&dv, d + i, sizeof dv);
-        Vec16 transparent = reinterpret_cast<Vec16>(sv == k);
-        dv = (dv & transparent) | (sv & ~transparent);
-        std::memcpy(d + i, &dv, sizeof dv);
-    }
-    for (; i < n; ++i)
-        if (s[i] != key)
-            d[i] = s[i];
-}
-
-RASTER_CLONES void keyedRow32(uint32_t* d, const uint32_t* s, size_t n,
-    uint32_t key)
-{
-    Vec32 k = {};
-    k += key;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Vec32 sv, dv;
-        std::memcpy(&sv, s + i, sizeof sv);
-        std::memcpy(&dv, d + i, sizeof dv);
-        Vec32 transparent = reinterpret_cast<Vec32>(sv == k);
-        dv = (dv & transparent) | (sv & ~transparent);
-        std::memcpy(d + i, &dv, sizeof dv);
-    }
-    for (; i < n; ++i)
-        if (s[i] != key)
-            d[i] = s[i];
-}
-
 // Each source pixel twice: the common exact 2× enlargement.
 RASTER_CLONES void doubleRow16(uint16_t* d, const uint16_t* s, size_t n)
 {
@@ -107,15 +68,6 @@ void gatherRowKeyed(Pixel* d, const Pixel* s, const int32_t* xs, size_t n, Pixel
         Pixel p = s[xs[i]];
         if (p != key)
             d[i] = p;
-    }
-}
-
-void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
-{
-    for (size_t i = 0; i < n; ++i, d += bpp, s += bpp) {
-        uint32_t p = loadPixel(s, bpp);
-        if (p != key)
-            storePixel(d, bpp, p);
     }
 }
 
@@ -187,60 +139,6 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
             std::memmove(dr, sr, rowBytes);
         else
             std::memcpy(dr, sr, rowBytes);
-    }
-}
-
-void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
-{
-    int w = from.right - from.left, h = from.bottom - from.top;
-    if (w <= 0 || h <= 0)
-        return;
-    Plane src = Plane::of(source);
-    int bpp = dst.bytesPerPixel;
-    if (bpp == 3) {
-        for (int row = 0; row < h; ++row)
-            keyedRowAny(dst.at(x, y + row), src.at(from.left, from.top + row), static_cast<size_t>(w), bpp, key);
-        return;
-    }
-    // A narrow copy (a glyph out of a font's strip) costs less compared pixel by pixel than
-    // found among the runs of the source's whole rows.
-    if (w <= 32 && bpp == 2) {
-        const uint16_t key16 = static_cast<uint16_t>(key);
-        for (int row = 0; row < h; ++row) {
-            auto* d = reinterpret_cast<uint16_t*>(dst.at(x, y + row));
-            const auto* s = reinterpret_cast<const uint16_t*>(src.at(from.left, from.top + row));
-            // A select, not a branch: glyph edges make the key test unpredictable.
-            for (int i = 0; i < w; ++i)
-                d[i] = s[i] != key16 ? s[i] : d[i];
-        }
-        return;
-    }
-    const KeyRuns& runs = source.keyRuns(key);
-    for (int row = 0; row < h; ++row) {
-        int sy = from.top + row;
-        uint8_t* drow = dst.at(x, y + row);
-        if (runs.dense[sy]) {
-            if (bpp == 2)
-                keyedRow16(reinterpret_cast<uint16_t*>(drow),
-                    reinterpret_cast<const uint16_t*>(src.at(from.left, sy)), static_cast<size_t>(w),
-                    static_cast<uint16_t>(key));
-            else
-                keyedRow32(reinterpret_cast<uint32_t*>(drow),
-                    reinterpret_cast<const uint32_t*>(src.at(from.left, sy)), static_cast<size_t>(w), key);
-            continue;
-        }
-        const uint8_t* srow = src.at(0, sy);
-        for (uint32_t i = runs.first[sy]; i < runs.first[sy + 1]; ++i) {
-            int a = runs.runs[i].start, b = a + runs.runs[i].length;
-            if (a < from.left)
-                a = from.left;
-            if (b > from.right)
-                b = from.right;
-            if (a >= b)
-                continue;
-            std::memcpy(drow + static_cast<ptrdiff_t>(a - from.left) * bpp, srow + static_cast<ptrdiff_t>(a) * bpp,
-                static_cast<size_t>(b - a) * bpp);
-        }
     }
 }
 

@@ -1,0 +1,286 @@
+// The copy that skips a source colour key, the hot path of every sprite program. A source's
+// rows are scanned once per version of its pixels into stretches of opaque pixels (PixelBuffer's
+// key runs); each row is then copied as its kind asks: skipped, copied whole, copied stretch by
+// stretch with inline fixed-size moves (no call per stretch), or compared pixel by pixel with
+// vector selects when its stretches are too short to pay. Narrow copies (a glyph out of a font's
+// strip) skip the scan and compare directly. The kernels are built for SSE2 and AVX2 and chosen
+// once at run time.
+#include "ddraw/PixelFormat.h"
+#include "ddraw/Raster.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::ddraw {
+
+namespace {
+
+// Vectors of `Bytes` bytes, as raw bytes for moves and as lanes of pixels for compares.
+template <int Bytes> struct Block;
+template <> struct Block<16> {
+    typedef uint8_t type __attribute__((vector_size(16)));
+};
+template <> struct Block<32> {
+    typedef uint8_t type __attribute__((vector_size(32)));
+};
+template <typename Pixel, int Bytes> struct Lanes;
+template <> struct Lanes<uint16_t, 16> {
+    typedef uint16_t type __attribute__((vector_size(16)));
+};
+template <> struct Lanes<uint16_t, 32> {
+    typedef uint16_t type __attribute__((vector_size(32)));
+};
+template <> struct Lanes<uint32_t, 16> {
+    typedef uint32_t type __attribute__((vector_size(16)));
+};
+template <> struct Lanes<uint32_t, 32> {
+    typedef uint32_t type __attribute__((vector_size(32)));
+};
+
+// Unaligned loads and stores; by reference, since vectors passed by value would change the
+// calling convention between the SSE2 and AVX2 builds.
+template <typename T> inline __attribute__((always_inline)) void load(T& v, const void* at)
+{
+    std::memcpy(&v, at, sizeof v);
+}
+
+template <typename T> inline __attribute__((always_inline)) void store(void* at, const T& v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+// Two moves of `T` that meet or overlap in the middle cover any length from sizeof(T) to
+// twice that, without a loop and without touching a byte outside [d, d + n).
+template <typename T>
+inline __attribute__((always_inline)) void moveEnds(uint8_t* d, const uint8_t* s, size_t n)
+{
+    T head, tail;
+    load(head, s);
+    load(tail, s + n - sizeof(T));
+    store(d, head);
+    store(d + n - sizeof(T), tail);
+}
+
+// Copies n bytes (n even, at least 2) of opaque pixels.
+template <int Bytes>
+inline __attribute__((always_inline)) void moveBytes(uint8_t* d, const uint8_t* s, size_t n)
+{
+    using V = typename Block<Bytes>::type;
+    if (n >= Bytes) {
+        V v;
+        size_t i = 0;
+        for (; i + Bytes < n; i += Bytes) {
+            load(v, s + i);
+            store(d + i, v);
+        }
+        load(v, s + n - Bytes);
+        store(d + n - Bytes, v);
+    } else if (Bytes > 16 && n >= 16) {
+        moveEnds<Block<16>::type>(d, s, n);
+    } else if (n >= 8) {
+        moveEnds<uint64_t>(d, s, n);
+    } else if (n >= 4) {
+        moveEnds<uint32_t>(d, s, n);
+    } else {
+        uint16_t v;
+        load(v, s);
+        store(d, v);
+    }
+}
+
+// Where the source equals the key the destination keeps its pixel.
+template <typename Pixel, int Bytes>
+inline __attribute__((always_inline)) void selectVector(
+    Pixel* d, const Pixel* s, const typename Lanes<Pixel, Bytes>::type& k)
+{
+    using V = typename Lanes<Pixel, Bytes>::type;
+    V sv, dv;
+    load(sv, s);
+    load(dv, d);
+    V transparent = reinterpret_cast<V>(sv == k);
+    V out = (dv & transparent) | (sv & ~transparent);
+    store(d, out);
+}
+
+// A select is idempotent, so the last vector may overlap the one before it.
+template <typename Pixel, int Bytes>
+inline __attribute__((always_inline)) void selectPixels(Pixel* d, const Pixel* s, size_t n, Pixel key)
+{
+    constexpr size_t lanes = Bytes / sizeof(Pixel);
+    if (n >= lanes) {
+        typename Lanes<Pixel, Bytes>::type k = {};
+        k += key;
+        size_t i = 0;
+        for (; i + lanes < n; i += lanes)
+            selectVector<Pixel, Bytes>(d + i, s + i, k);
+        selectVector<Pixel, Bytes>(d + n - lanes, s + n - lanes, k);
+        return;
+    }
+    if constexpr (Bytes > 16) {
+        selectPixels<Pixel, 16>(d, s, n, key);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i] != key ? s[i] : d[i];
+    }
+}
+
+template <typename Pixel, int Bytes>
+inline __attribute__((always_inline)) void movePixels(Pixel* d, const Pixel* s, size_t n)
+{
+    moveBytes<Bytes>(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n * sizeof(Pixel));
+}
+
+// One keyed copy: `rows` rows of `w` pixels from column `left`, row `top` of the source.
+struct Job {
+    uint8_t* dst;
+    ptrdiff_t dstPitch;
+    const uint8_t* src;
+    ptrdiff_t srcPitch;
+    int srcWidth;
+    int left, top, w, rows;
+    uint32_t key;
+    const KeyRuns* runs;  // null: compare every pixel
+};
+
+template <typename Pixel, int Bytes> inline __attribute__((always_inline)) void compareRows(const Job& job)
+{
+    const Pixel key = static_cast<Pixel>(job.key);
+    const size_t w = static_cast<size_t>(job.w);
+    const ptrdiff_t dstPitch = job.dstPitch, srcPitch = job.srcPitch;
+    uint8_t* drow = job.dst;
+    const uint8_t* srow = job.src + job.top * srcPitch + job.left * static_cast<ptrdiff_t>(sizeof(Pixel));
+    for (int row = 0; row < job.rows; ++row, drow += dstPitch, srow += srcPitch)
+        selectPixels<Pixel, Bytes>(
+            reinterpret_cast<Pixel*>(drow), reinterpret_cast<const Pixel*>(srow), w, key);
+}
+
+// Whole source rows: the rows' stretches and packed pixels follow one another, so the loop
+// walks both straight through; an opaque row is one stretch, a clear row none.
+template <typename Pixel, int Bytes> inline __attribute__((always_inline)) void copyWholeRows(const Job& job)
+{
+    const Pixel key = static_cast<Pixel>(job.key);
+    const size_t w = static_cast<size_t>(job.w);
+    const ptrdiff_t dstPitch = job.dstPitch;
+    const RowRuns* info = job.runs->rows.data() + job.top;
+    const RowRuns* const last = info + job.rows;
+    const Span* span = job.runs->spans.data() + info->first;
+    const Pixel* s = reinterpret_cast<const Pixel*>(job.runs->pixels.data() + info->at);
+    uint8_t* drow = job.dst;
+    for (; info != last; ++info, drow += dstPitch) {
+        Pixel* d = reinterpret_cast<Pixel*>(drow);
+        if (info->kind == RowRuns::mixed) {
+            selectPixels<Pixel, Bytes>(d, s, w, key);
+            s += w;
+            continue;
+        }
+        for (const Span* const end = span + info->count; span != end; ++span) {
+            const Span here = *span;
+            d += here.skip;
+            movePixels<Pixel, Bytes>(d, s, here.count);
+            d += here.count;
+            s += here.count;
+        }
+    }
+}
+
+// A window of the source's rows, as a clipped copy asks for.
+template <typename Pixel, int Bytes> inline __attribute__((always_inline)) void copyWindow(const Job& job)
+{
+    const Pixel key = static_cast<Pixel>(job.key);
+    const size_t w = static_cast<size_t>(job.w);
+    const ptrdiff_t dstPitch = job.dstPitch, srcPitch = job.srcPitch;
+    const int l = job.left, r = job.left + job.w;
+    // A window of less than half the source's row would mostly step over stretches outside it.
+    const bool narrow = 2 * job.w < job.srcWidth;
+    const RowRuns* info = job.runs->rows.data() + job.top;
+    const Span* const spans = job.runs->spans.data();
+    const uint8_t* const packed = job.runs->pixels.data();
+    uint8_t* drow = job.dst;
+    const uint8_t* srow = job.src + job.top * srcPitch;
+    for (int row = 0; row < job.rows; ++row, ++info, drow += dstPitch, srow += srcPitch) {
+        Pixel* d = reinterpret_cast<Pixel*>(drow);
+        const Pixel* s = reinterpret_cast<const Pixel*>(packed + info->at);
+        switch (info->kind) {
+        case RowRuns::clear:
+            break;
+        case RowRuns::opaque:
+            movePixels<Pixel, Bytes>(d, s + l, w);
+            break;
+        case RowRuns::mixed:
+            selectPixels<Pixel, Bytes>(d, s + l, w, key);
+            break;
+        case RowRuns::spans:
+            if (narrow) {
+                selectPixels<Pixel, Bytes>(d, reinterpret_cast<const Pixel*>(srow) + l, w, key);
+                break;
+            }
+            int x = 0;
+            for (const Span *span = spans + info->first, *end = span + info->count; span != end && x < r;
+                 ++span) {
+                x += span->skip;
+                int a = std::max(x, l), b = std::min(x + span->count, r);
+                if (a < b)
+                    movePixels<Pixel, Bytes>(d + (a - l), s + (a - x), static_cast<size_t>(b - a));
+                x += span->count;
+                s += span->count;
+            }
+            break;
+        }
+    }
+}
+
+template <typename Pixel, int Bytes> inline __attribute__((always_inline)) void copyRows(const Job& job)
+{
+    if (!job.runs)
+        compareRows<Pixel, Bytes>(job);
+    else if (job.left == 0 && job.w == job.srcWidth)
+        copyWholeRows<Pixel, Bytes>(job);
+    else
+        copyWindow<Pixel, Bytes>(job);
+}
+
+__attribute__((target("avx2"))) void copyRows16Avx2(const Job& job) { copyRows<uint16_t, 32>(job); }
+__attribute__((target("avx2"))) void copyRows32Avx2(const Job& job) { copyRows<uint32_t, 32>(job); }
+void copyRows16(const Job& job) { copyRows<uint16_t, 16>(job); }
+void copyRows32(const Job& job) { copyRows<uint32_t, 16>(job); }
+
+bool haveAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
+{
+    for (size_t i = 0; i < n; ++i, d += bpp, s += bpp) {
+        uint32_t p = loadPixel(s, bpp);
+        if (p != key)
+            storePixel(d, bpp, p);
+    }
+}
+
+}  // namespace
+
+void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
+{
+    int w = from.right - from.left, h = from.bottom - from.top;
+    if (w <= 0 || h <= 0)
+        return;
+    Plane src = Plane::of(source);
+    int bpp = dst.bytesPerPixel;
+    if (bpp == 3) {
+        for (int row = 0; row < h; ++row)
+            keyedRowAny(
+                dst.at(x, y + row), src.at(from.left, from.top + row), static_cast<size_t>(w), bpp, key);
+        return;
+    }
+    // A narrow copy costs less compared pixel by pixel than scanned into stretches first.
+    Job job{dst.at(x, y), dst.pitch, src.bits, src.pitch, src.width, from.left, from.top, w, h, key,
+        w <= 32 ? nullptr : &source.keyRuns(key)};
+    if (bpp == 2)
+        (haveAvx2() ? copyRows16Avx2 : copyRows16)(job);
+    else
+        (haveAvx2() ? copyRows32Avx2 : copyRows32)(job);
+}
+
+}  // namespace platform::ddraw
