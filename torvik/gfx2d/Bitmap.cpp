@@ -32,6 +32,14 @@ int Bitmap::release()
     return 0;
 }
 
+namespace {
+
+// The last column or row of a side; -1 (nothing) for a size no surface can have, which a
+// bitmap whose surface the platform refused may carry.
+int lastIndex(int size) { return size > 0 ? size - 1 : -1; }
+
+}  // namespace
+
 const char* Bitmap::getTypeName() { return "Bitmap"; }
 int Bitmap::getWidth() { return width; }
 int Bitmap::getHeight() { return height; }
@@ -44,7 +52,7 @@ int Bitmap::setClipRect(const Rect* r)
 {
     const Rect& w = TORVIK_WHOLE_SURFACE;
     if (r->left == w.left && r->top == w.top && r->right == w.right && r->bottom == w.bottom)
-        clip = {0, 0, width - 1, height - 1};
+        clip = {0, 0, lastIndex(width), lastIndex(height)};
     else
         clip = *r;
     return 0;
@@ -68,8 +76,8 @@ int Bitmap::isInClipRect(int x, int y)
 
 Rect Bitmap::surfaceClip() const
 {
-    return {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, width - 1),
-        std::min(clip.bottom, height - 1)};
+    return {std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, lastIndex(width)),
+        std::min(clip.bottom, lastIndex(height))};
 }
 
 int Bitmap::getTransparent() { return transparent; }
