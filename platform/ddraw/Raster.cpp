@@ -44,6 +44,24 @@ RASTER_CLONES void fillRow32(uint32_t* d, size_t n, uint32_t c)
         d[i] = c;
 }
 
+// Large blocks go to the processor's string store, as memset does: it writes whole cache lines
+// without reading them first, which vector stores into lines not in the cache cannot.
+constexpr size_t stringStoreBytes = 2048;
+
+// `bytes` bytes of the 8-byte `pattern` (a pixel repeated), the tail cut from its start.
+void fillBlock(uint8_t* d, size_t bytes, uint64_t pattern)
+{
+    size_t words = bytes / 8;
+#if defined(__x86_64__)
+    uint8_t* end = d;
+    asm volatile("rep stosq" : "+D"(end), "+c"(words) : "a"(pattern) : "memory");
+#else
+    for (size_t i = 0; i < words; ++i)
+        std::memcpy(d + i * 8, &pattern, 8);
+#endif
+    std::memcpy(d + bytes / 8 * 8, &pattern, bytes % 8);
+}
+
 // Each source pixel twice: the common exact 2× enlargement.
 RASTER_CLONES void doubleRow16(uint16_t* d, const uint16_t* s, size_t n)
 {
@@ -99,11 +117,16 @@ void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
         case 2:
             if ((pixel & 0xFF) == ((pixel >> 8) & 0xFF))
                 std::memset(d, static_cast<int>(pixel & 0xFF), rowPixels * 2);
+            else if (rowPixels * 2 >= stringStoreBytes)
+                fillBlock(d, rowPixels * 2, (pixel & 0xFFFFu) * 0x0001000100010001ull);
             else
                 fillRow16(reinterpret_cast<uint16_t*>(d), rowPixels, static_cast<uint16_t>(pixel));
             break;
         case 4:
-            fillRow32(reinterpret_cast<uint32_t*>(d), rowPixels, pixel);
+            if (rowPixels * 4 >= stringStoreBytes)
+                fillBlock(d, rowPixels * 4, pixel * 0x0000000100000001ull);
+            else
+                fillRow32(reinterpret_cast<uint32_t*>(d), rowPixels, pixel);
             break;
         default:
             for (size_t i = 0; i < rowPixels; ++i)
