@@ -139,7 +139,7 @@ struct Job {
     int srcWidth;
     int left, top, w, rows;
     uint32_t key;
-    const KeyRuns* runs;  // null: compare every pixel
+    const KeyRuns* runs;  // the source's stretches; a compare reads the source itself
 };
 
 template <typename Pixel, int Bytes> inline __attribute__((always_inline)) void compareRows(const Job& job)
@@ -229,25 +229,35 @@ template <typename Pixel, int Bytes> inline __attribute__((always_inline)) void 
     }
 }
 
-template <typename Pixel, int Bytes> inline __attribute__((always_inline)) void copyRows(const Job& job)
+// The three ways through a copy, built for SSE2 and for AVX2; each its own function, so that
+// each saves only the registers it uses.
+using Kernel = void (*)(const Job&);
+struct Kernels {
+    Kernel compare, whole, window;
+};
+
+template <typename Pixel> __attribute__((target("avx2"))) void compareAvx2(const Job& job)
 {
-    if (!job.runs)
-        compareRows<Pixel, Bytes>(job);
-    else if (job.left == 0 && job.w == job.srcWidth)
-        copyWholeRows<Pixel, Bytes>(job);
-    else
-        copyWindow<Pixel, Bytes>(job);
+    compareRows<Pixel, 32>(job);
 }
-
-__attribute__((target("avx2"))) void copyRows16Avx2(const Job& job) { copyRows<uint16_t, 32>(job); }
-__attribute__((target("avx2"))) void copyRows32Avx2(const Job& job) { copyRows<uint32_t, 32>(job); }
-void copyRows16(const Job& job) { copyRows<uint16_t, 16>(job); }
-void copyRows32(const Job& job) { copyRows<uint32_t, 16>(job); }
-
-bool haveAvx2()
+template <typename Pixel> __attribute__((target("avx2"))) void wholeAvx2(const Job& job)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    copyWholeRows<Pixel, 32>(job);
+}
+template <typename Pixel> __attribute__((target("avx2"))) void windowAvx2(const Job& job)
+{
+    copyWindow<Pixel, 32>(job);
+}
+template <typename Pixel> void compareSse2(const Job& job) { compareRows<Pixel, 16>(job); }
+template <typename Pixel> void wholeSse2(const Job& job) { copyWholeRows<Pixel, 16>(job); }
+template <typename Pixel> void windowSse2(const Job& job) { copyWindow<Pixel, 16>(job); }
+
+template <typename Pixel> const Kernels& kernels()
+{
+    static const Kernels chosen = __builtin_cpu_supports("avx2")
+        ? Kernels{compareAvx2<Pixel>, wholeAvx2<Pixel>, windowAvx2<Pixel>}
+        : Kernels{compareSse2<Pixel>, wholeSse2<Pixel>, windowSse2<Pixel>};
+    return chosen;
 }
 
 void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
@@ -274,13 +284,13 @@ void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& 
                 dst.at(x, y + row), src.at(from.left, from.top + row), static_cast<size_t>(w), bpp, key);
         return;
     }
+    const Kernels& use = bpp == 2 ? kernels<uint16_t>() : kernels<uint32_t>();
+    Job job{dst.at(x, y), dst.pitch, src.bits, src.pitch, src.width, from.left, from.top, w, h, key, nullptr};
     // A narrow copy costs less compared pixel by pixel than scanned into stretches first.
-    Job job{dst.at(x, y), dst.pitch, src.bits, src.pitch, src.width, from.left, from.top, w, h, key,
-        w <= 32 ? nullptr : &source.keyRuns(key)};
-    if (bpp == 2)
-        (haveAvx2() ? copyRows16Avx2 : copyRows16)(job);
-    else
-        (haveAvx2() ? copyRows32Avx2 : copyRows32)(job);
+    if (w <= 32)
+        return use.compare(job);
+    job.runs = &source.keyRuns(key);
+    (from.left == 0 && w == src.width ? use.whole : use.window)(job);
 }
 
 }  // namespace platform::ddraw
