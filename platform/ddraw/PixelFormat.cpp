@@ -112,12 +112,6 @@ Layout Layout::rgb565() { return makeLayout(rgbFormat(16, 0xF800, 0x07E0, 0x001F
 Layout Layout::rgb555() { return makeLayout(rgbFormat(16, 0x7C00, 0x03E0, 0x001F)); }
 Layout Layout::xrgb8888() { return makeLayout(rgbFormat(32, 0xFF0000, 0x00FF00, 0x0000FF)); }
 
-bool Layout::sameAs(const Layout& other) const
-{
-    return bytesPerPixel == other.bytesPerPixel && zBuffer == other.zBuffer && red.mask == other.red.mask &&
-           green.mask == other.green.mask && blue.mask == other.blue.mask;
-}
-
 uint32_t Layout::pack(uint32_t rgb) const
 {
     return red.place(rgb >> 16) | green.place(rgb >> 8) | blue.place(rgb);

@@ -35,7 +35,11 @@ struct Layout {
     static Layout rgb555();
     static Layout xrgb8888();
 
-    bool sameAs(const Layout& other) const;
+    bool sameAs(const Layout& other) const
+    {
+        return bytesPerPixel == other.bytesPerPixel && zBuffer == other.zBuffer && red.mask == other.red.mask &&
+               green.mask == other.green.mask && blue.mask == other.blue.mask;
+    }
     // 0x00RRGGBB to a pixel and back.
     uint32_t pack(uint32_t rgb) const;
     uint32_t unpack(uint32_t pixel) const;

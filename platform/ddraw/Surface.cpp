@@ -112,15 +112,6 @@ size_t Surface::videoBytes() const
                                    : 0;
 }
 
-HRESULT Surface::usable() const
-{
-    if (!owner_ || !pixels_)
-        return DDERR_INVALIDOBJECT;
-    if (lost_)
-        return DDERR_SURFACELOST;
-    return DD_OK;
-}
-
 Surface* Surface::root()
 {
     Surface* s = this;

@@ -78,7 +78,12 @@ public:
 private:
     ~Surface() override;
 
-    HRESULT usable() const;
+    HRESULT usable() const
+    {
+        if (!owner_ || !pixels_)
+            return DDERR_INVALIDOBJECT;
+        return lost_ ? DDERR_SURFACELOST : DD_OK;
+    }
     HRESULT restoreTree();
     Surface* root();
     void changed();
