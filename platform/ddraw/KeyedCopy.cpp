@@ -9,6 +9,7 @@
 #include "ddraw/Raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform::ddraw {
@@ -252,12 +253,14 @@ template <typename Pixel> void compareSse2(const Job& job) { compareRows<Pixel, 
 template <typename Pixel> void wholeSse2(const Job& job) { copyWholeRows<Pixel, 16>(job); }
 template <typename Pixel> void windowSse2(const Job& job) { copyWindow<Pixel, 16>(job); }
 
+std::atomic<bool> baselineOnly{false};
+
 template <typename Pixel> const Kernels& kernels()
 {
-    static const Kernels chosen = __builtin_cpu_supports("avx2")
-        ? Kernels{compareAvx2<Pixel>, wholeAvx2<Pixel>, windowAvx2<Pixel>}
-        : Kernels{compareSse2<Pixel>, wholeSse2<Pixel>, windowSse2<Pixel>};
-    return chosen;
+    static const Kernels wide{compareAvx2<Pixel>, wholeAvx2<Pixel>, windowAvx2<Pixel>};
+    static const Kernels baseline{compareSse2<Pixel>, wholeSse2<Pixel>, windowSse2<Pixel>};
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !baselineOnly.load(std::memory_order_relaxed) ? wide : baseline;
 }
 
 void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
@@ -270,6 +273,8 @@ void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
 }
 
 }  // namespace
+
+void useBaselineKernels(bool on) { baselineOnly = on; }
 
 void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
 {

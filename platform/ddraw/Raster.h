@@ -35,6 +35,8 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
 // Copies `from` of the source buffer to (x, y), leaving dst unchanged where the source is `key`.
 // The source must not overlap the destination.
 void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& src, const RECT& from, uint32_t key);
+// Keyed copies with the baseline (SSE2) kernels even where wider ones run (for tests).
+void useBaselineKernels(bool on);
 // Scales `from` onto `to` by nearest sample (source column left + x × width / destination
 // width), optionally skipping the key.
 void stretchRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, bool keyed, uint32_t key);

@@ -1,10 +1,11 @@
 // Keyed copies against a pixel-by-pixel reference: sources whose rows are clear, opaque, a few
 // stretches of every length, and scattered pixels, copied whole and through windows of every
-// kind, in 16- and 32-bit layouts; and the source's cached stretches following every way its
-// pixels or its key can change.
+// kind, in 16- and 32-bit layouts, by the widest kernels and by the baseline ones; and the
+// source's cached stretches following every way its pixels or its key can change.
 #include "DirectDrawFixture.h"
 
 #include "platform/gdi.h"
+#include "platform/testing/Blitter.h"
 
 #include <random>
 
@@ -97,6 +98,12 @@ void expectCopy(const std::vector<Pixel>& before, const std::vector<Pixel>& src,
 
 class KeyedCopyTest : public DirectDrawFixture {
 protected:
+    void TearDown() override
+    {
+        platform::testing::useBaselineKernels(false);
+        DirectDrawFixture::TearDown();
+    }
+
     template <typename Pixel> void copiesMatchTheReference(const DDPIXELFORMAT* format, Pixel key)
     {
         IDirectDrawSurface4* src = surface(srcW, srcH, DDSCAPS_OFFSCREENPLAIN, format);
@@ -115,18 +122,24 @@ protected:
             {1, 1, srcW - 1, srcH - 1}, {40, 3, 60, 30}, {10, 0, 80, srcH}, {33, 2, 34, 38}, {70, 0, 149, 40},
             {0, 39, srcW, 40}};
         int x = 3;
-        for (const RECT& from : windows) {
-            putPixels(dst, background);
-            RECT r = from;
-            ASSERT_EQ(dst->BltFast(static_cast<DWORD>(x), 4, src, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
-                DD_OK);
-            expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst), "BltFast");
+        for (bool baseline : {false, true}) {
+            platform::testing::useBaselineKernels(baseline);
+            for (const RECT& from : windows) {
+                putPixels(dst, background);
+                RECT r = from;
+                ASSERT_EQ(
+                    dst->BltFast(static_cast<DWORD>(x), 4, src, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+                    DD_OK);
+                expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst),
+                    baseline ? "BltFast, baseline" : "BltFast");
 
-            putPixels(dst, background);
-            RECT to{x, 4, x + (from.right - from.left), 4 + (from.bottom - from.top)};
-            ASSERT_EQ(dst->Blt(&to, src, &r, DDBLT_KEYSRC | DDBLT_WAIT, nullptr), DD_OK);
-            expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst), "Blt");
-            x = (x + 17) % 40;
+                putPixels(dst, background);
+                RECT to{x, 4, x + (from.right - from.left), 4 + (from.bottom - from.top)};
+                ASSERT_EQ(dst->Blt(&to, src, &r, DDBLT_KEYSRC | DDBLT_WAIT, nullptr), DD_OK);
+                expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst),
+                    baseline ? "Blt, baseline" : "Blt");
+                x = (x + 17) % 40;
+            }
         }
     }
 };
