@@ -5,131 +5,19 @@
 // vector selects when its stretches are too short to pay. Narrow copies (a glyph out of a font's
 // strip) skip the scan and compare directly. The kernels are built for SSE2 and AVX2 and chosen
 // once at run time.
+#include "ddraw/Moves.h"
 #include "ddraw/PixelFormat.h"
 #include "ddraw/Raster.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace platform::ddraw {
 
 namespace {
 
-// Vectors of `Bytes` bytes, as raw bytes for moves and as lanes of pixels for compares.
-template <int Bytes> struct Block;
-template <> struct Block<16> {
-    typedef uint8_t type __attribute__((vector_size(16)));
-};
-template <> struct Block<32> {
-    typedef uint8_t type __attribute__((vector_size(32)));
-};
-template <typename Pixel, int Bytes> struct Lanes;
-template <> struct Lanes<uint16_t, 16> {
-    typedef uint16_t type __attribute__((vector_size(16)));
-};
-template <> struct Lanes<uint16_t, 32> {
-    typedef uint16_t type __attribute__((vector_size(32)));
-};
-template <> struct Lanes<uint32_t, 16> {
-    typedef uint32_t type __attribute__((vector_size(16)));
-};
-template <> struct Lanes<uint32_t, 32> {
-    typedef uint32_t type __attribute__((vector_size(32)));
-};
-
-// Unaligned loads and stores; by reference, since vectors passed by value would change the
-// calling convention between the SSE2 and AVX2 builds.
-template <typename T> inline __attribute__((always_inline)) void load(T& v, const void* at)
-{
-    std::memcpy(&v, at, sizeof v);
-}
-
-template <typename T> inline __attribute__((always_inline)) void store(void* at, const T& v)
-{
-    std::memcpy(at, &v, sizeof v);
-}
-
-// Two moves of `T` that meet or overlap in the middle cover any length from sizeof(T) to
-// twice that, without a loop and without touching a byte outside [d, d + n).
-template <typename T>
-inline __attribute__((always_inline)) void moveEnds(uint8_t* d, const uint8_t* s, size_t n)
-{
-    T head, tail;
-    load(head, s);
-    load(tail, s + n - sizeof(T));
-    store(d, head);
-    store(d + n - sizeof(T), tail);
-}
-
-// Copies n bytes (n even, at least 2) of opaque pixels.
-template <int Bytes>
-inline __attribute__((always_inline)) void moveBytes(uint8_t* d, const uint8_t* s, size_t n)
-{
-    using V = typename Block<Bytes>::type;
-    if (n >= Bytes) {
-        V v;
-        size_t i = 0;
-        for (; i + Bytes < n; i += Bytes) {
-            load(v, s + i);
-            store(d + i, v);
-        }
-        load(v, s + n - Bytes);
-        store(d + n - Bytes, v);
-    } else if (Bytes > 16 && n >= 16) {
-        moveEnds<Block<16>::type>(d, s, n);
-    } else if (n >= 8) {
-        moveEnds<uint64_t>(d, s, n);
-    } else if (n >= 4) {
-        moveEnds<uint32_t>(d, s, n);
-    } else {
-        uint16_t v;
-        load(v, s);
-        store(d, v);
-    }
-}
-
-// Where the source equals the key the destination keeps its pixel.
-template <typename Pixel, int Bytes>
-inline __attribute__((always_inline)) void selectVector(
-    Pixel* d, const Pixel* s, const typename Lanes<Pixel, Bytes>::type& k)
-{
-    using V = typename Lanes<Pixel, Bytes>::type;
-    V sv, dv;
-    load(sv, s);
-    load(dv, d);
-    V transparent = reinterpret_cast<V>(sv == k);
-    V out = (dv & transparent) | (sv & ~transparent);
-    store(d, out);
-}
-
-// A select is idempotent, so the last vector may overlap the one before it.
-template <typename Pixel, int Bytes>
-inline __attribute__((always_inline)) void selectPixels(Pixel* d, const Pixel* s, size_t n, Pixel key)
-{
-    constexpr size_t lanes = Bytes / sizeof(Pixel);
-    if (n >= lanes) {
-        typename Lanes<Pixel, Bytes>::type k = {};
-        k += key;
-        size_t i = 0;
-        for (; i + lanes < n; i += lanes)
-            selectVector<Pixel, Bytes>(d + i, s + i, k);
-        selectVector<Pixel, Bytes>(d + n - lanes, s + n - lanes, k);
-        return;
-    }
-    if constexpr (Bytes > 16) {
-        selectPixels<Pixel, 16>(d, s, n, key);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            d[i] = s[i] != key ? s[i] : d[i];
-    }
-}
-
-template <typename Pixel, int Bytes>
-inline __attribute__((always_inline)) void movePixels(Pixel* d, const Pixel* s, size_t n)
-{
-    moveBytes<Bytes>(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n * sizeof(Pixel));
-}
+using moves::movePixels;
+using moves::selectPixels;
 
 // One keyed copy: `rows` rows of `w` pixels from column `left`, row `top` of the source.
 struct Job {
@@ -259,8 +147,7 @@ template <typename Pixel> const Kernels& kernels()
 {
     static const Kernels wide{compareAvx2<Pixel>, wholeAvx2<Pixel>, windowAvx2<Pixel>};
     static const Kernels baseline{compareSse2<Pixel>, wholeSse2<Pixel>, windowSse2<Pixel>};
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && !baselineOnly.load(std::memory_order_relaxed) ? wide : baseline;
+    return wideKernels() ? wide : baseline;
 }
 
 void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
@@ -275,6 +162,12 @@ void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
 }  // namespace
 
 void useBaselineKernels(bool on) { baselineOnly = on; }
+
+bool wideKernels()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !baselineOnly.load(std::memory_order_relaxed);
+}
 
 void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
 {

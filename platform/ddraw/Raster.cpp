@@ -1,6 +1,7 @@
 // Pixel kernels of the blitter: fills, copies, scaling and effects (keyed copies are in KeyedCopy.cpp).
 #include "ddraw/Raster.h"
 
+#include "ddraw/Moves.h"
 #include "ddraw/PixelFormat.h"
 
 #include <cmath>
@@ -89,6 +90,28 @@ void gatherRowKeyed(Pixel* d, const Pixel* s, const int32_t* xs, size_t n, Pixel
     }
 }
 
+// Rows of a sprite's width: inline moves cost less than a call per row.
+constexpr size_t narrowRowBytes = 256;
+
+template <int Bytes>
+inline __attribute__((always_inline)) void copyNarrow(
+    uint8_t* d, ptrdiff_t dstPitch, const uint8_t* s, ptrdiff_t srcPitch, size_t rowBytes, int rows)
+{
+    for (int row = 0; row < rows; ++row, d += dstPitch, s += srcPitch)
+        moves::moveBytes<Bytes>(d, s, rowBytes);
+}
+
+__attribute__((target("avx2"))) void copyNarrowAvx2(
+    uint8_t* d, ptrdiff_t dstPitch, const uint8_t* s, ptrdiff_t srcPitch, size_t rowBytes, int rows)
+{
+    copyNarrow<32>(d, dstPitch, s, srcPitch, rowBytes, rows);
+}
+
+void copyNarrowSse2(uint8_t* d, ptrdiff_t dstPitch, const uint8_t* s, ptrdiff_t srcPitch, size_t rowBytes, int rows)
+{
+    copyNarrow<16>(d, dstPitch, s, srcPitch, rowBytes, rows);
+}
+
 // Source column (or row) of each destination column: left + x × width / count.
 std::vector<int32_t>& sampleTable(int left, int width, int count)
 {
@@ -153,6 +176,10 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
         for (int row = h - 1; row >= 0; --row)
             std::memmove(d + static_cast<ptrdiff_t>(row) * dst.pitch, s + static_cast<ptrdiff_t>(row) * src.pitch,
                 rowBytes);
+        return;
+    }
+    if (!sameMemory && rowBytes <= narrowRowBytes) {
+        (wideKernels() ? copyNarrowAvx2 : copyNarrowSse2)(d, dst.pitch, s, src.pitch, rowBytes, h);
         return;
     }
     for (int row = 0; row < h; ++row) {

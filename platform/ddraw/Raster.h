@@ -35,18 +35,21 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
 // Copies `from` of the source buffer to (x, y), leaving dst unchanged where the source is `key`.
 // The source must not overlap the destination.
 void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& src, const RECT& from, uint32_t key);
-// Keyed copies with the baseline (SSE2) kernels even where wider ones run (for tests).
+// Whether the AVX2 kernels run: the processor has them and no test asked for the baseline
+// (SSE2) ones.
+bool wideKernels();
 void useBaselineKernels(bool on);
 // Scales `from` onto `to` by nearest sample (source column left + x × width / destination
 // width), optionally skipping the key.
-void stretchRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, bool keyed, uint32_t key);
+void stretchRect(
+    const Plane& dst, const RECT& to, const Plane& src, const RECT& from, bool keyed, uint32_t key);
 // Mirror and quarter-turn effects (DDBLTFX_MIRROR*, DDBLTFX_ROTATE*), scaled to fit `to`.
 // Rotations turn the picture clockwise by the named angle.
-void transformRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD effects, bool keyed,
-    uint32_t key);
+void transformRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD effects,
+    bool keyed, uint32_t key);
 // Free rotation about the centres by `hundredths` of a degree, clockwise; destination pixels
 // that fall outside the source take `outside`.
-void rotateFree(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD hundredths,
-    uint32_t outside);
+void rotateFree(
+    const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD hundredths, uint32_t outside);
 
 }  // namespace platform::ddraw
