@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dinput.h"
+#include "TestSupport.h"
 #include "platform/host.h"
 #include "platform/testing.h"
 
@@ -16,13 +17,7 @@ protected:
         platform::testing::useVirtualMachine();
         platform::testing::clearFaults();
         platform::testing::input::reset();
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = WNDCLASSEXA_SIZE;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "DinputTest";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "DinputTest", "input", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
-            nullptr, nullptr, nullptr);
+        window = testsupport::makeWindow("DinputTest", 320, 240);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(DirectInputCreateA(nullptr, DIRECTINPUT_VERSION, &directInput, nullptr), DI_OK);
     }

@@ -3,6 +3,7 @@
 // full screen, and the devices released with the console.
 #include "../console/ConsoleFixture.h"
 
+#include "TestSupport.h"
 #include "torvik/Input.h"
 
 namespace input = platform::testing::input;
@@ -27,13 +28,7 @@ protected:
     // A window of another program, for a device held by someone else.
     HWND otherWindow()
     {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = WNDCLASSEXA_SIZE;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "OtherProgram";
-        RegisterClassExA(&windowClass);
-        other = CreateWindowExA(
-            0, "OtherProgram", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        other = testsupport::makeWindow("OtherProgram", 10, 10, WS_POPUP);
         return other;
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/InputSystem.h"
+#include "TestSupport.h"
 #include "platform/host.h"
 #include "platform/testing.h"
 
@@ -16,13 +17,7 @@ protected:
         platform::testing::useVirtualMachine();
         platform::testing::clearFaults();
         platform::testing::input::reset();
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = WNDCLASSEXA_SIZE;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "InputTest";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "InputTest", "input", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
-            nullptr, nullptr, nullptr);
+        window = testsupport::makeWindow("InputTest", 640, 480);
         ASSERT_NE(window, nullptr);
     }
 

@@ -9,6 +9,7 @@
 #include "console/MouseDevice.h"
 #include "core/Tracking.h"
 #include "platform/dinput.h"
+#include "TestSupport.h"
 #include "platform/host.h"
 
 #include <SDL.h>
@@ -24,13 +25,7 @@ protected:
     {
         ASSERT_STREQ(platform::backendName(), "sdl");
         setConsoleExists(true);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = WNDCLASSEXA_SIZE;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "SdlInput";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "SdlInput", "input", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr,
-            nullptr, nullptr, nullptr);
+        window = testsupport::makeWindow("SdlInput", 320, 200);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(platform::sdl::windowOf(window), nullptr);
         windowId = SDL_GetWindowID(platform::sdl::windowOf(window));

@@ -62,4 +62,14 @@ bool haveProgram(const std::string& name)
     return run("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
+HWND makeWindow(const char* className, int width, int height, DWORD style)
+{
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = WNDCLASSEXA_SIZE;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = className;
+    RegisterClassExA(&windowClass);
+    return CreateWindowExA(0, className, className, style, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace testsupport

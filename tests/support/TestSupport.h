@@ -2,6 +2,8 @@
 // reading and writing whole files, and running peer programs.
 #pragma once
 
+#include "platform/host.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,5 +28,9 @@ int run(const std::string& command, std::string* output = nullptr);
 
 // True when the named program is on PATH (peer tests skip with a message otherwise).
 bool haveProgram(const std::string& name);
+
+// A top-level window of a class of its own (registered on first use, with DefWindowProcA), for
+// the services that need a window (cooperative levels, the console's devices); null on failure.
+HWND makeWindow(const char* className, int width, int height, DWORD style = WS_POPUP | WS_VISIBLE);
 
 }  // namespace testsupport
