@@ -158,8 +158,9 @@ TEST_F(SdlAudio, AResampledClipKeepsItsLevelAndStaysContinuous)
         int left = out[first + 2 * f];
         ASSERT_EQ(left, out[first + 2 * f + 1]) << "mono reaches both channels alike, frame " << f;
         peak = std::max(peak, std::abs(left));
-        if (f > 0)
+        if (f > 0) {
             ASSERT_LE(std::abs(left - out[first + 2 * f - 2]), maxStep) << "a jump at frame " << f;
+        }
     }
     EXPECT_NEAR(peak, amplitude, amplitude * 0.01);
 
