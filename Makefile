@@ -39,8 +39,9 @@ FUZZ_SECONDS ?= 30
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIK_TESTS=OFF -DTORVIK_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build build/fuzz -j $(JOBS)
-	@set -e; for f in build/fuzz/fuzz/fuzz_*; do echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build/fuzz/corpus/$$(basename $$f); done
+	@set -e; for f in $(CURDIR)/build/fuzz/fuzz/fuzz_*; do echo "== $$f"; \
+	  corpus=$(CURDIR)/build/fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $$corpus; done
 
 install: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_TESTS=OFF $(CMAKE_FLAGS)
