@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "resource/ArchiveDirectory.h"
 #include "resource/ArchiveEntry.h"
 
@@ -33,9 +34,7 @@ size_t drain(std::istream* in, size_t limit)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Damaged members are logged to torvik.log in the current directory: keep it out of the tree.
-    std::string dir = (std::filesystem::temp_directory_path() / "torvik-fuzz-XXXXXX").string();
-    if (mkdtemp(dir.data()))
-        std::filesystem::current_path(dir);
+    fuzzsupport::enterScratchDirectory();
     return 0;
 }
 

@@ -9,30 +9,17 @@
 #include <string>
 #include <unistd.h>
 
+#include "FuzzSupport.h"
 #include "platform/testing.h"
 #include "torvik/Bitmaps.h"
 #include "torvik/Console.h"
 
-namespace {
-
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "torvik-fuzz-XXXXXX").string();
-    if (mkdtemp(dir.data()))
-        std::filesystem::current_path(dir);
-    platform::testing::useVirtualMachine();
-    platform::testing::setDesktop(1024, 768, 16);
+    fuzzsupport::enterScratchDirectory();
     // A video-memory window screen: the size check keeps widths at the screen's, and the
     // platform bounds the heights.
-    if (!newConsole(nullptr, SW_SHOW, 640, 480, 0, reinterpret_cast<void*>(&windowProc), 0))
-        std::abort();
+    fuzzsupport::openConsole(640, 480);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "FuzzSupport.h"
 #include "platform/host.h"
 #include "platform/testing.h"
 #include "torvik/Bitmaps.h"
@@ -22,11 +23,6 @@
 namespace {
 
 Drawable* target = nullptr;
-
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 // Every character code, and a text longer than any glyph bitmap is wide.
 std::string sampleText()
@@ -81,14 +77,8 @@ void exercise(const std::string& bytes)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The log goes to the current directory: keep it out of the tree.
-    std::string dir = (std::filesystem::temp_directory_path() / "torvik-fuzz-XXXXXX").string();
-    if (mkdtemp(dir.data()))
-        std::filesystem::current_path(dir);
-    platform::testing::useVirtualMachine();
-    platform::testing::setDesktop(1024, 768, 16);
-    Console* console = newConsole(nullptr, SW_SHOW, 320, 240, 0, reinterpret_cast<void*>(&windowProc), 0);
-    if (!console || !console->getScreen())
-        std::abort();
+    fuzzsupport::enterScratchDirectory();
+    fuzzsupport::openConsole(320, 240);
     target = newBitmap(160, 48, 1);
     if (!target || target->getLastResult() != 0)
         std::abort();
