@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,17 @@ protected:
         auto lines = logLines();
         auto at = std::find(lines.begin(), lines.end(), line);
         return at == lines.end() ? -1 : static_cast<int>(at - lines.begin());
+    }
+
+    // Every line of `expected` stands in the log, each after the one before it.
+    static void expectLoggedInOrder(std::initializer_list<const char*> expected)
+    {
+        int previous = -1;
+        for (const char* line : expected) {
+            int at = logIndex(line);
+            EXPECT_GT(at, previous) << line;
+            previous = at;
+        }
     }
 
     static std::vector<UINT> messagesOf(HWND window)

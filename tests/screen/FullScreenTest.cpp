@@ -94,7 +94,7 @@ TEST_F(FullScreenTest, BuffersAreMadeInOrderWithTheirLogLines)
 {
     Console* console = open(640, 480, 1);
     ASSERT_NE(console, nullptr);
-    const char* expected[] = {
+    expectLoggedInOrder({
         " Info: Creating DirectDraw object.",
         " Info: Getting DirectDraw4 object.",
         " Info: Setting Cooperative levels.",
@@ -103,13 +103,7 @@ TEST_F(FullScreenTest, BuffersAreMadeInOrderWithTheirLogLines)
         " Info: Created Gamma Control.",
         " Info: Got Attached Back Buffer.",
         " Info: Console Complete",
-    };
-    int previous = -1;
-    for (const char* line : expected) {
-        int at = logIndex(line);
-        EXPECT_GT(at, previous) << line;
-        previous = at;
-    }
+    });
     EXPECT_FALSE(logged(" Info: Created Clipper"));
 
     Screen* screen = console->getScreen();
@@ -309,18 +303,12 @@ TEST_F(FullScreenTest, DestructionGivesTheDesktopItsModeBack)
     ASSERT_TRUE(vm::currentDisplayMode().fullScreen);
     DestroyConsole(console);
     EXPECT_FALSE(vm::currentDisplayMode().fullScreen);
-    const char* expected[] = {
+    expectLoggedInOrder({
         " Info: Releasing Gamma.",
         " Info: Releasing Primary buffer.",
         " Info: Releasing DirectDraw.",
         " Info: Screen Done.",
-    };
-    int previous = -1;
-    for (const char* line : expected) {
-        int at = logIndex(line);
-        EXPECT_GT(at, previous) << line;
-        previous = at;
-    }
+    });
     EXPECT_FALSE(logged(" Info: Releasing windowed back buffer."));
 }
 

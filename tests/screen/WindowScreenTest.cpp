@@ -64,20 +64,14 @@ TEST_F(WindowScreenTest, BuffersAndClipperAreMadeWithTheirLogLines)
 {
     Console* console = open(640, 480);
     ASSERT_NE(console, nullptr);
-    const char* expected[] = {
+    expectLoggedInOrder({
         " Info: Creating DirectDraw object.",
         " Info: Getting DirectDraw4 object.",
         " Info: Setting Cooperative levels.",
         " Info: Created Clipper",
         " Info: Created Front Buffer.",
         " Info: Created Back Buffer.",
-    };
-    int previous = -1;
-    for (const char* line : expected) {
-        int at = logIndex(line);
-        EXPECT_GT(at, previous) << line;
-        previous = at;
-    }
+    });
     EXPECT_FALSE(logged("0 Warning: Clipper not defined for window."));
 
     Screen* screen = console->getScreen();
@@ -200,19 +194,13 @@ TEST_F(WindowScreenTest, DestructionReleasesInOrder)
     Console* console = open(64, 48);
     ASSERT_NE(console, nullptr);
     DestroyConsole(console);
-    const char* expected[] = {
+    expectLoggedInOrder({
         " Info: Releasing Gamma.",
         " Info: Releasing windowed back buffer.",
         " Info: Releasing Primary buffer.",
         " Info: Releasing DirectDraw.",
         " Info: Screen Done.",
-    };
-    int previous = -1;
-    for (const char* line : expected) {
-        int at = logIndex(line);
-        EXPECT_GT(at, previous) << line;
-        previous = at;
-    }
+    });
     EXPECT_FALSE(logged(" Info: Releasing single buffer surface."));
 }
 
