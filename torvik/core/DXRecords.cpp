@@ -49,15 +49,19 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-}  // namespace
-
-std::vector<uint8_t> recordOf(const DDCAPS& caps)
+// A record of nothing but 32-bit words, `size` bytes on the platform as here.
+template <size_t size, class AllWords>
+std::vector<uint8_t> wordRecord(const AllWords& fields)
 {
-    static_assert(sizeof(DDCAPS) == 380);
-    Record record(380);
-    record.words(caps);
+    static_assert(sizeof(AllWords) == size);
+    Record record(size);
+    record.words(fields);
     return record.take();
 }
+
+}  // namespace
+
+std::vector<uint8_t> recordOf(const DDCAPS& caps) { return wordRecord<380>(caps); }
 
 std::vector<uint8_t> recordOf(const DDSURFACEDESC2& desc)
 {
@@ -82,13 +86,7 @@ std::vector<uint8_t> recordOf(const DDSURFACEDESC2& desc)
     return record.take();
 }
 
-std::vector<uint8_t> recordOf(const DSCAPS& caps)
-{
-    static_assert(sizeof(DSCAPS) == 96);
-    Record record(96);
-    record.words(caps);
-    return record.take();
-}
+std::vector<uint8_t> recordOf(const DSCAPS& caps) { return wordRecord<96>(caps); }
 
 std::vector<uint8_t> recordOf(const DIDEVICEINSTANCEA& instance)
 {
@@ -105,10 +103,4 @@ std::vector<uint8_t> recordOf(const DIDEVICEINSTANCEA& instance)
     return record.take();
 }
 
-std::vector<uint8_t> recordOf(const DIDEVCAPS& caps)
-{
-    static_assert(sizeof(DIDEVCAPS) == 44);
-    Record record(44);
-    record.words(caps);
-    return record.take();
-}
+std::vector<uint8_t> recordOf(const DIDEVCAPS& caps) { return wordRecord<44>(caps); }
