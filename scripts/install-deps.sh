@@ -9,12 +9,13 @@ packages=(
   # the library
   libsdl2-dev zlib1g-dev nettle-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libfluidsynth-dev timgm6mb-soundfont libfcl-dev
+  libfluidsynth-dev timgm6mb-soundfont libfcl-dev libisal-dev
   # the tools
   libfltk1.3-dev
   # tests, benchmarks and their peers
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils sox ffmpeg imagemagick
   python3 openssl libsdl2-ttf-dev libphysfs-dev libopenal-dev
+  libosmesa6-dev libassimp-dev libmeshoptimizer-dev doxygen ccache
 )
 
 missing=()
