@@ -55,7 +55,7 @@ bool makeSoxSample(const std::string& name, const std::string& effects, const st
         && testsupport::run("sox tone.wav " + name + " 2>/dev/null") == 0;
 }
 
-TEST(PeerFiles, SharedTestDataSample)
+TEST(PeerFiles, PythonTestSuiteSample)
 {
     if (!testsupport::haveProgram("python3"))
         GTEST_SKIP() << "python3 is missing";

@@ -14,7 +14,7 @@ namespace testsupport {
 // The fresh directory the current test runs in (also the current directory).
 std::filesystem::path scratchDir();
 
-// A file of ../shared/testdata, by its path inside that folder.
+// A file of the checked-in test data (tests/data), by its path inside that folder.
 std::filesystem::path testData(const std::string& relative);
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path);
