@@ -2,7 +2,7 @@
 // TORVIK_PLATFORM names one ("sdl", "virtual"); the default is sdl, and when its probe fails
 // (no video driver can start) the virtual machine is used and the fallback is logged.
 #include "backend/Backend.h"
-#include "backend/sdl/SdlHost.h"
+#include "backend/sdl/SdlBackend.h"
 #include "backend/virtual/VirtualMachine.h"
 #include "platform/host.h"
 

@@ -1,11 +1,11 @@
 // The host's keyboard functions (platform/keyboard.h). The held keys are those the DirectInput
-// stand-in follows; scan codes and virtual keys translate through the one key table of SdlKeys.h;
+// stand-in follows; scan codes and virtual keys translate through the sdl backend's one key table;
 // characters come from the backend's layout, a US layout standing in where it has none and for
 // the shifted characters of non-letter keys.
 #include "platform/keyboard.h"
 
 #include "backend/Input.h"
-#include "backend/sdl/SdlKeys.h"
+#include "backend/sdl/SdlBackend.h"
 
 #include <cstring>
 
@@ -44,7 +44,7 @@ constexpr char digitsShifted[] = ")!@#$%^&*(";
 
 int virtualKeyOf(int scanCode)
 {
-    return platform::sdl::keyCodesOf(platform::sdl::sdlKeyOf(scanCode)).virtualKey;
+    return platform::sdl::virtualKeyOfScanCode(scanCode);
 }
 
 int scanCodeOf(int virtualKey)

@@ -3,16 +3,13 @@
 // events the host pumps.
 #pragma once
 
-#include "backend/Backend.h"
+#include "backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
 #include <functional>
 #include <memory>
 
 namespace platform::sdl {
-
-// Probes SDL's video (SDL_Init); null when no video driver can start.
-std::unique_ptr<Backend> createBackend();
 
 // The SDL window of a host window, or null (also on the virtual machine).
 SDL_Window* windowOf(HWND handle);

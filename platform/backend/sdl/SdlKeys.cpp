@@ -67,4 +67,6 @@ SDL_Scancode sdlKeyOf(int scanCode)
     return SDL_SCANCODE_UNKNOWN;
 }
 
+int virtualKeyOfScanCode(int scanCode) { return keyCodesOf(sdlKeyOf(scanCode)).virtualKey; }
+
 }  // namespace platform::sdl

@@ -3,6 +3,8 @@
 // the window messages.
 #pragma once
 
+#include "backend/sdl/SdlBackend.h"
+
 #include <SDL.h>
 
 namespace platform::sdl {
