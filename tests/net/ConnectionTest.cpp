@@ -1,6 +1,7 @@
 // Connections over loopback against an independent POSIX peer: clients by number and by name,
 // servers with a client that comes late or never, raw and stream use, and peers that close or
 // reset the connection.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -111,6 +112,9 @@ TEST_F(Connections, ResetByPeerIsAWarningAndMinusOne)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(connection->send("x", 1), -1);
     EXPECT_EQ(netlog::count("10054 Warning: "), 4);
+    std::vector<std::string> lines = netlog::lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string()), 0) << "each warning is one line";
+    EXPECT_EQ(lines.back(), "10054 Warning: The virtual circuit was reset by the remote side.");
     connection->release();
 }
 
