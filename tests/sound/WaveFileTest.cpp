@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace soundtest;
 
@@ -270,6 +271,41 @@ TEST_F(WaveFileTest, RealFilesNeverCrash)
     EXPECT_EQ(clip->getBufferBytes(), 33580u - 44);
     EXPECT_EQ(clip->getFormat().nSamplesPerSec, 22050u);
     clip->release();
+}
+
+TEST_F(WaveFileTest, LoadersByNameSayWhyTheyGiveNothing)
+{
+    MemoryArchive archive;
+    archive.members["text.wav"] = "no sound in here";
+    std::filesystem::create_directory("folder.wav");
+    struct Case {
+        const char* what;
+        std::function<SoundBuffer*()> call;
+        const char* line;
+    } cases[] = {
+        {"missing file", [] { return loadWaveFile("missing.wav", 0, 1); },
+            "0 Warning: loadWaveFile \"missing.wav\": the file cannot be opened (No such file or directory)"},
+        {"folder", [] { return loadWaveFile("folder.wav", 0, 1); },
+            "0 Warning: loadWaveFile \"folder.wav\": the file cannot be opened (it is a folder)"},
+        {"no member", [&] { return streamWaveFile(&archive, "missing.wav", 0); },
+            "0 Warning: streamWaveFile \"missing.wav\": the resource stream has nothing of that name"},
+        {"no archive", [] { return streamWaveFile(nullptr, "missing.wav", 0); },
+            "0 Warning: streamWaveFile \"missing.wav\": there is no resource stream"},
+        {"not a wave", [&] { return streamWaveFile(&archive, "text.wav", 0); },
+            "0 Warning: streamWaveFile \"text.wav\": it is not a RIFF WAVE file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string before = log();
+        EXPECT_EQ(c.call(), nullptr);
+        EXPECT_EQ(log().substr(before.size()), std::string(c.line) + "\n");
+    }
+    EXPECT_EQ(archive.closed, archive.opened);
+    device.reset();
+    std::string before = log();
+    EXPECT_EQ(loadWaveFile("boom.wav", 0, 1), nullptr);
+    EXPECT_EQ(
+        log().substr(before.size()), "0 Warning: loadWaveFile \"boom.wav\": there is no sound device\n");
 }
 
 TEST_F(WaveFileTest, ByNameTheDefaultArchiveComesFirst)
