@@ -54,6 +54,9 @@ protected:
     virtual HRESULT startStream() { return DS_OK; }
     // A clip's start of its watcher thread when it releases itself.
     virtual void startWatcher() {}
+    // Makes buffers[1 ...] as duplicates of buffers[0]; those that fail are left out, so that
+    // `copies` counts only the buffers there are.
+    void duplicateCopies(IDirectSound* directSound);
     // The real end: unregister and delete.
     int finishRelease();
     // Stops and rewinds every copy; the thread protocol of `stop`. Not virtual: stream threads

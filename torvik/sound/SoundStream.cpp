@@ -3,6 +3,7 @@
 #include "sound/SoundStream.h"
 
 #include "core/DXErrorName.h"
+#include "core/ReportReason.h"
 #include "core/Tracking.h"
 #include "resource/DefaultStream.h"
 #include "sound/CurrentDevice.h"
@@ -110,8 +111,13 @@ DWORD SoundStream::readSource(void* part, DWORD bytes)
         return static_cast<DWORD>(std::clamp(got, 0, static_cast<int>(bytes)));
     }
     if (sourceStream) {
+        bytes = static_cast<DWORD>(std::min<uint64_t>(bytes, sourceLeft));
+        if (bytes == 0)
+            return 0;
         sourceStream->read(static_cast<char*>(part), static_cast<std::streamsize>(bytes));
-        return static_cast<DWORD>(sourceStream->gcount());
+        auto got = static_cast<DWORD>(sourceStream->gcount());
+        sourceLeft -= got;
+        return got;
     }
     return 0;
 }
@@ -274,18 +280,43 @@ SoundBuffer* newSoundStream(InputFilter* filter, int rate, int bits, int channel
 
 SoundBuffer* streamWaveFile(ResourceStream* archive, const char* name, int flags)
 {
+    std::string subject = namedSubject("streamWaveFile", name);
     if (!archive)
         archive = defaultResourceStream();
-    if (!archive || !name || !currentSoundDevice())
+    if (!archive || !name || !currentSoundDevice()) {
+        reportReason(subject,
+            !archive    ? "there is no resource stream"
+                : !name ? "no name was given"
+                        : "there is no sound device");
         return nullptr;
+    }
     std::istream* member = archive->open(name);
-    if (!member)
+    if (!member) {
+        reportReason(subject, "the resource stream has nothing of that name");
         return nullptr;
+    }
     WaveHeader header;
-    SoundBuffer* stream = nullptr;
-    if (readWaveHeader(*member, header))
-        stream = newSoundStream(archive, member, header.rate, header.bits, header.channels, flags & ~1);
-    if (!stream)
+    std::string why;
+    if (!readWaveHeader(*member, header, why)) {
+        reportReason(subject, why);
         archive->close(member);
+        return nullptr;
+    }
+    if (!isPlayableFormat(header.rate, header.bits, header.channels)) {
+        reportReason(subject, unplayableReason(header.rate, header.bits, header.channels));
+        archive->close(member);
+        return nullptr;
+    }
+    auto* stream = static_cast<SoundStream*>(
+        newSoundStream(archive, member, header.rate, header.bits, header.channels, flags & ~1));
+    if (!stream) {
+        reportReason(subject, "the stream could not be made");
+        archive->close(member);
+        return nullptr;
+    }
+    // The sound ends with the data chunk, so that chunks after it are not played; a size that
+    // its writer left open plays to the end of the member.
+    if (!header.dataSizeOpen())
+        stream->limitSource(header.soundBytes());
     return stream;
 }

@@ -5,6 +5,7 @@
 
 #include "sound/SoundBufferImpl.h"
 
+#include <cstdint>
 #include <iosfwd>
 
 class SoundStream final : public SoundBufferImpl {
@@ -15,6 +16,8 @@ public:
 
     void setSource(ResourceStream* archive, std::istream* in);
     void setSource(InputFilter* source, bool owned);
+    // Ends the input stream's sound after `bytes` (the end of a wave file's data chunk).
+    void limitSource(uint64_t bytes) { sourceLeft = bytes; }
 
 private:
     ~SoundStream() override;
@@ -35,4 +38,6 @@ private:
     // The settings as they were when the running thread started (changes wait for the next play).
     DWORD runInterval = 0;
     DWORD runLead = 0;
+    // The input stream's bytes still to be played; no limit unless the factory set one.
+    uint64_t sourceLeft = UINT64_MAX;
 };

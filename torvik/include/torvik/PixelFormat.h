@@ -1,5 +1,6 @@
 // The display's pixel layout: turns 8-bit red, green and blue into a 16-bit pixel and back.
-// One object per display, owned by the screen and shared by every surface made after it.
+// One object per display, shared by the screen and every surface made after it; it lasts as
+// long as the last of them, so a bitmap that outlives its screen still converts colours.
 #pragma once
 
 #include "torvik/Export.h"
