@@ -55,9 +55,9 @@ int main()
     }
     // [draw]
     // [lock-rules]
-    // Out of turn, the operations refuse: pixel drawing without the lock (-1106), a fill or a
-    // copy while the surface is locked (-1107). Text is copied from the font's bitmap: print
-    // too belongs outside the lock.
+    // Out of turn, the operations refuse: pixel drawing without the lock (-1106), a fill while
+    // the surface is locked (-1107). Copies and text (copied from the font's bitmap) belong
+    // outside the lock too.
     int unlockedLine = screen->line(0, 0, 10, 10, red);
     screen->lock(0, 0);
     int lockedClear = screen->clear(red);
