@@ -1,8 +1,9 @@
 // hello: the smallest complete program. It opens a 640 x 480 console with its own window
-// procedure, runs the message loop and a frame loop that clears the screen and prints a line,
-// and shuts down: it destroys the console, which writes the report of objects never released
-// to torvik.log, and lets the window's last messages through. It quits on Escape, when the
-// window is closed, or after the number of frames given as its argument (100 by default).
+// procedure, runs the message loop and a frame loop that clears the screen, draws a growing bar
+// and prints a line, and shuts down: it destroys the console, which writes the report of objects
+// never released to torvik.log, and lets the window's last messages through. It quits on
+// Escape, when the window is closed, or after the number of frames given as its argument (100
+// by default).
 #include <torvik/torvik.h>
 
 #include <cstdio>
@@ -70,6 +71,11 @@ int main(int argc, char** argv)
     while (running && drawn < frames) {
         pumpMessages();
         screen->clear(getColor(0, 0, 96));
+        // Pixel drawing only between lock and unlock; fills, copies and text only outside.
+        if (screen->lock(0, 0) == 0) {
+            screen->fillRect(10, 40, 10 + drawn % 200, 59, getColor(255, 200, 0));
+            screen->unlock();
+        }
         screen->print(10, 10, "Hello, Torvik! Escape quits.", 1);
         screen->present();
         frameSeconds = getFrameTime();
