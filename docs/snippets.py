@@ -8,7 +8,8 @@ A code block in README.md or docs/*.md that quotes an example stands right under
 and holds the lines between the two `// [SECTION]` marker lines of that file (dedented), or the
 whole file without its marker lines when no SECTION is named. `python3 docs/snippets.py`
 rewrites every such block from its file; with --check it changes nothing and fails when a
-block differs from its file (the docs test runs that).
+block differs from its file (the docs test runs that). Both also check that every example has
+its page in the reference (an `@example` line in docs/reference/examples.dox).
 """
 import glob
 import os
@@ -59,8 +60,20 @@ def refresh(text, name):
     return "\n".join(out), stale
 
 
+def unlisted_examples():
+    with open(os.path.join(ROOT, "docs", "reference", "examples.dox"), encoding="utf-8") as f:
+        listed = set(re.findall(r"^@example (\S+)$", f.read(), re.M))
+    programs = glob.glob(os.path.join(ROOT, "examples", "*", "main.cpp"))
+    names = sorted(os.path.relpath(p, os.path.join(ROOT, "examples")) for p in programs)
+    return [n for n in names if n not in listed and not n.startswith("demo/")]
+
+
 def main():
     check = "--check" in sys.argv[1:]
+    missing = unlisted_examples()
+    if missing:
+        print("examples without an @example line in docs/reference/examples.dox: " + ", ".join(missing))
+        return 1
     files = [os.path.join(ROOT, "README.md")] + sorted(glob.glob(os.path.join(ROOT, "docs", "*.md")))
     all_stale = []
     for path in files:
