@@ -68,7 +68,8 @@ int main()
     // [read-whole]
 
     // [wrong-key]
-    // A wrong key is not detected by the archive: the bytes come out scrambled.
+    // A wrong key is not detected by the archive: the bytes come out scrambled (a compressed
+    // member, whose inflating then fails, also ends early).
     archive->setKey("guess");
     std::vector<char> scrambled(table.size());
     if (archive->read("table.bin", scrambled.data(), -1))
