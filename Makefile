@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps demo test tsan bench fuzz install clean
+.PHONY: all deps demo test tsan bench fuzz docs install clean
 
 all: demo
 
@@ -42,6 +42,13 @@ fuzz: deps
 	@set -e; for f in $(CURDIR)/build/fuzz/fuzz/fuzz_*; do echo "== $$f"; \
 	  corpus=$(CURDIR)/build/fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $$corpus; done
+
+# The API reference with the guides, as HTML in $(DOCS_DIR)/html (doxygen); any warning fails.
+DOCS_DIR ?= $(CURDIR)/build/docs
+docs: deps
+	cd $(CURDIR) && TORVIK_DOCS_OUT=$(DOCS_DIR) \
+	  TORVIK_VERSION=$$(sed -n 's/^project(Torvik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) doxygen docs/Doxyfile
+	@echo "docs: $(DOCS_DIR)/html/index.html"
 
 install: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_TESTS=OFF $(CMAKE_FLAGS)

@@ -5,6 +5,7 @@
 
 #include "torvik/Export.h"
 
+// The 16-bit pixel layout of the display, from its three channel masks.
 class TORVIK_API PixelFormat {
 public:
     // 8-bit components (0 to 255) to a pixel; the fast layouts use only the low 8 bits.
@@ -26,5 +27,6 @@ public:
     int blueShift = 0;
 
 protected:
+    // The layout of the three channel masks; the library makes the display's own.
     PixelFormat(unsigned long red, unsigned long green, unsigned long blue);
 };

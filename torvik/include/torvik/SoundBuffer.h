@@ -15,6 +15,7 @@
 class InputFilter;
 class ResourceStream;
 
+// One clip or stream on the console's sound device; ended with `release`.
 class TORVIK_API SoundBuffer : public Tracked {
 public:
     // Operation 0 `release` stops the sound and ends the buffer; operation 1 `getTypeName`

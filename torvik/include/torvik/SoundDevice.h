@@ -7,6 +7,7 @@
 #include "platform/dsound.h"
 #include "torvik/Export.h"
 
+// The console's DirectSound output, its primary buffer and its 3D listener.
 class TORVIK_API SoundDevice final {
 public:
     // Opens DirectSound for `window` at priority level, reads the caps, makes the primary buffer
