@@ -3,6 +3,7 @@
 #include "dsound/Mixer.h"
 
 #include "backend/Backend.h"
+#include "dsound/Feed.h"
 #include "dsound/MixKernels.h"
 #include "platform/host.h"
 
@@ -123,6 +124,13 @@ void Mixer::renderAudio(void* out, size_t frames, const AudioFormat& format)
                 gains[1] = amplitude * (channels == 2 ? voice->placement.right : 1.0f);
             } else {
                 gains[0] = gains[1] = amplitude;
+            }
+            if (voice->feed) {
+                // The frames this pass reads: the resampling step's span plus the next frame
+                // that interpolation looks at.
+                uint64_t span = (static_cast<uint64_t>(count) * voice->rate + format.rate - 1) / format.rate + 2;
+                voice->feed->feed(*voice, static_cast<uint32_t>(voice->position >> 32),
+                    static_cast<uint32_t>(std::min<uint64_t>(span, voice->frames)));
             }
             mixVoice(*voice, accumulator.data(), count, channels, format.rate, gains);
         }

@@ -2,6 +2,7 @@
 #include "sound/SoundBufferImpl.h"
 
 #include "core/Tracking.h"
+#include "sound/MusicSegment.h"
 #include "sound/SoundFormat.h"
 #include "torvik/InputFilter.h"
 #include "torvik/Report.h"
@@ -86,6 +87,7 @@ SoundBufferImpl::~SoundBufferImpl()
     if (ownsFilter)
         delete filter;
     CloseHandle(wakeEvent);
+    delete music;
     for (IDirectSound3DBuffer* b : buffer3D)
         if (b)
             b->Release();
@@ -243,7 +245,10 @@ int SoundBufferImpl::stopPlayback()
         lastResult = b->Stop();
         lastResult = b->SetCurrentPosition(0);
     }
-    SetEvent(wakeEvent);
+    if (music)
+        music->stop();
+    else
+        SetEvent(wakeEvent);
 
     // Whoever takes the handle (the caller, or a stream thread stopping itself) waits and closes it.
     HANDLE held = thread.exchange(nullptr);
