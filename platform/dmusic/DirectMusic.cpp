@@ -36,7 +36,8 @@ HRESULT DirectMusic::EnumPort(DWORD index, DMUS_PORTCAPS* caps)
     return S_OK;
 }
 
-HRESULT DirectMusic::CreatePort(REFCLSID port, DMUS_PORTPARAMS* params, IDirectMusicPort** created, IUnknown* outer)
+HRESULT DirectMusic::CreatePort(
+    REFCLSID port, DMUS_PORTPARAMS* params, IDirectMusicPort** created, IUnknown* outer)
 {
     if (!created)
         return E_POINTER;

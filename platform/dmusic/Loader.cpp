@@ -21,7 +21,8 @@ std::string narrow(const WCHAR* text, size_t limit)
     std::string out;
     for (size_t i = 0; i < limit && text[i]; ++i) {
         uint32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < limit && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < limit && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF)
             unit = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00);
         if (unit < 0x80) {
             out += static_cast<char>(unit);

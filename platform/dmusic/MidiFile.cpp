@@ -8,13 +8,20 @@ namespace platform::dmusic {
 
 namespace {
 
-uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 uint16_t bigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // The bytes of one track chunk, read event by event.
 class TrackReader {
 public:
-    TrackReader(const uint8_t* data, size_t size) : at(data), end(data + size) {}
+    TrackReader(const uint8_t* data, size_t size)
+        : at(data)
+        , end(data + size)
+    {
+    }
 
     bool valid()
     {

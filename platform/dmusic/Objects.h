@@ -19,8 +19,7 @@ namespace platform::dmusic {
 class Performance;
 
 // Reference counting and interface lookup for an object with one interface `Interface`.
-template <typename Interface>
-class Unknown : public Interface {
+template <typename Interface> class Unknown : public Interface {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
@@ -43,7 +42,10 @@ public:
     }
 
 protected:
-    Unknown(const IID& iid) : iid(iid) {}
+    Unknown(const IID& iid)
+        : iid(iid)
+    {
+    }
 
 private:
     const IID& iid;
@@ -53,7 +55,11 @@ private:
 // A loaded song.
 class Segment final : public Unknown<IDirectMusicSegment> {
 public:
-    explicit Segment(std::vector<uint8_t> song) : Unknown(IID_IDirectMusicSegment), song(std::move(song)) {}
+    explicit Segment(std::vector<uint8_t> song)
+        : Unknown(IID_IDirectMusicSegment)
+        , song(std::move(song))
+    {
+    }
     HRESULT SetParam(REFGUID type, DWORD group, DWORD index, MUSIC_TIME time, void* data) override;
 
     const std::vector<uint8_t> song;
@@ -61,14 +67,21 @@ public:
 
 class SegmentState final : public Unknown<IDirectMusicSegmentState> {
 public:
-    SegmentState() : Unknown(IID_IDirectMusicSegmentState) {}
+    SegmentState()
+        : Unknown(IID_IDirectMusicSegmentState)
+    {
+    }
 };
 
 // A software-synthesizer port: renders the song the performance gives it into the DirectSound
 // buffer it is connected to, just ahead of what the mixer plays (dsound/Feed.h).
 class Port final : public Unknown<IDirectMusicPort>, private dsound::BufferFeed {
 public:
-    explicit Port(std::string soundFont) : Unknown(IID_IDirectMusicPort), soundFont(std::move(soundFont)) {}
+    explicit Port(std::string soundFont)
+        : Unknown(IID_IDirectMusicPort)
+        , soundFont(std::move(soundFont))
+    {
+    }
 
     HRESULT SetDirectSound(IDirectSound* directSound, IDirectSoundBuffer* buffer) override;
     HRESULT Activate(BOOL active) override;
@@ -103,9 +116,14 @@ private:
 // The DirectMusic object: lists the one synthesizer port and makes ports of it.
 class DirectMusic final : public Unknown<IDirectMusic> {
 public:
-    explicit DirectMusic(std::string soundFont) : Unknown(IID_IDirectMusic), soundFont(std::move(soundFont)) {}
+    explicit DirectMusic(std::string soundFont)
+        : Unknown(IID_IDirectMusic)
+        , soundFont(std::move(soundFont))
+    {
+    }
     HRESULT EnumPort(DWORD index, DMUS_PORTCAPS* caps) override;
-    HRESULT CreatePort(REFCLSID port, DMUS_PORTPARAMS* params, IDirectMusicPort** created, IUnknown* outer) override;
+    HRESULT CreatePort(
+        REFCLSID port, DMUS_PORTPARAMS* params, IDirectMusicPort** created, IUnknown* outer) override;
 
 private:
     const std::string soundFont;
@@ -113,14 +131,17 @@ private:
 
 class Performance final : public Unknown<IDirectMusicPerformance> {
 public:
-    explicit Performance(std::string soundFont) : Unknown(IID_IDirectMusicPerformance), soundFont(std::move(soundFont))
+    explicit Performance(std::string soundFont)
+        : Unknown(IID_IDirectMusicPerformance)
+        , soundFont(std::move(soundFont))
     {
     }
 
     HRESULT Init(IDirectMusic** music, IDirectSound* directSound, HWND window) override;
     HRESULT PlaySegment(IDirectMusicSegment* segment, DWORD flags, REFERENCE_TIME startTime,
         IDirectMusicSegmentState** state) override;
-    HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* state, MUSIC_TIME time, DWORD flags) override;
+    HRESULT Stop(
+        IDirectMusicSegment* segment, IDirectMusicSegmentState* state, MUSIC_TIME time, DWORD flags) override;
     HRESULT AddNotificationType(REFGUID type) override;
     HRESULT SetNotificationHandle(HANDLE event, REFERENCE_TIME minimum) override;
     HRESULT GetNotificationPMsg(DMUS_NOTIFICATION_PMSG** message) override;
@@ -155,7 +176,10 @@ private:
 
 class Loader final : public Unknown<IDirectMusicLoader> {
 public:
-    Loader() : Unknown(IID_IDirectMusicLoader) {}
+    Loader()
+        : Unknown(IID_IDirectMusicLoader)
+    {
+    }
     HRESULT GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** object) override;
     HRESULT SetSearchDirectory(REFGUID objectClass, const WCHAR* path, BOOL clear) override;
 

@@ -155,7 +155,8 @@ HRESULT Performance::FreePMsg(DMUS_NOTIFICATION_PMSG* message)
     return S_OK;
 }
 
-HRESULT Performance::PlaySegment(IDirectMusicSegment* segment, DWORD, REFERENCE_TIME, IDirectMusicSegmentState** state)
+HRESULT Performance::PlaySegment(
+    IDirectMusicSegment* segment, DWORD, REFERENCE_TIME, IDirectMusicSegmentState** state)
 {
     if (HRESULT injected = fault::take("IDirectMusicPerformance::PlaySegment"); FAILED(injected))
         return injected;

@@ -5,6 +5,7 @@
 #include "host/Fault.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::dmusic {
 
@@ -32,7 +33,8 @@ HRESULT Port::SetDirectSound(IDirectSound* sound, IDirectSoundBuffer* target)
         return E_INVALIDARG;
     WAVEFORMATEX format{};
     if (FAILED(target->GetFormat(&format, sizeof format, nullptr)) || format.wFormatTag != WAVE_FORMAT_PCM
-        || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) || format.nChannels < 1 || format.nChannels > 2)
+        || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) || format.nChannels < 1
+        || format.nChannels > 2)
         return DMUS_E_PORT_NOT_RENDER;
     auto made = Synthesizer::create(soundFont, static_cast<int>(format.nSamplesPerSec));
     if (!made)
@@ -121,7 +123,7 @@ void Port::feed(dsound::Voice& voice, uint32_t playFrame, uint32_t frames)
     uint32_t todo = frames > ahead ? frames - ahead : 0;
     dsound::Memory& memory = *voice.memory;
     while (todo > 0) {
-        uint32_t count = std::min({todo, voice.frames - writeFrame, uint32_t(1024)});
+        uint32_t count = std::min({todo, voice.frames - writeFrame, uint32_t(8192)});
         scratch.resize(size_t(count) * 2);
         synthesizer->render(scratch.data(), static_cast<int>(count));
         DWORD offset = writeFrame * voice.blockAlign;
@@ -139,6 +141,11 @@ void Port::feed(dsound::Voice& voice, uint32_t playFrame, uint32_t frames)
 
 void Port::writeFrames(uint8_t* out, uint32_t count, const dsound::Voice& voice) const
 {
+    if (voice.bits == 16 && voice.channels == 2) {
+        // The synthesizer's own layout: 16-bit little-endian stereo.
+        std::memcpy(out, scratch.data(), size_t(count) * 4);
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         int samples[2] = {scratch[2 * i], scratch[2 * i + 1]};
         if (voice.channels == 1)

@@ -21,7 +21,10 @@ const std::vector<std::string> defaultPaths = {
 std::mutex pathsLock;
 std::vector<std::string> systemPaths = defaultPaths;
 
-bool readable(const std::string& path) { return !path.empty() && std::ifstream(path, std::ios::binary).good(); }
+bool readable(const std::string& path)
+{
+    return !path.empty() && std::ifstream(path, std::ios::binary).good();
+}
 
 }  // namespace
 

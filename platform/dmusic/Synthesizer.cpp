@@ -59,10 +59,13 @@ struct Synthesizer::State {
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
     std::vector<uint8_t> song;  // the player reads the song from here while it plays
-    bool rendered = false;      // frames were rendered since the song started (the player has loaded it)
+    bool rendered = false;  // frames were rendered since the song started (the player has loaded it)
 };
 
-Synthesizer::Synthesizer(std::unique_ptr<State> state) : state(std::move(state)) {}
+Synthesizer::Synthesizer(std::unique_ptr<State> state)
+    : state(std::move(state))
+{
+}
 
 Synthesizer::~Synthesizer() = default;
 

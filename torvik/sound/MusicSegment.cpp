@@ -11,7 +11,8 @@
 #include <cstring>
 
 MusicSegment::MusicSegment(const char* fileName, SoundBuffer* carrier, IDirectSoundBuffer* carrierBuffer)
-    : device(currentSoundDevice()), carrier(carrier)
+    : device(currentSoundDevice())
+    , carrier(carrier)
 {
     if (!device)
         return;
@@ -106,7 +107,10 @@ MusicSegment::~MusicSegment()
     }
 }
 
-IDirectMusicPerformance* MusicSegment::getPerformance() const { return device ? device->getPerformance() : nullptr; }
+IDirectMusicPerformance* MusicSegment::getPerformance() const
+{
+    return device ? device->getPerformance() : nullptr;
+}
 
 HRESULT MusicSegment::start(HANDLE wakeEvent)
 {

@@ -45,7 +45,9 @@ bool toWide(const char* text, WCHAR* out, size_t capacity)
             }
             code = code << 6 | (*p & 0x3F);
         }
-        bool fits = code < 0x10000 ? put(code) : put(0xD800 + ((code - 0x10000) >> 10)) && put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        bool fits = code < 0x10000
+            ? put(code)
+            : put(0xD800 + ((code - 0x10000) >> 10)) && put(0xDC00 + ((code - 0x10000) & 0x3FF));
         if (!fits) {
             out[0] = 0;
             return false;

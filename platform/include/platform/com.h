@@ -20,4 +20,5 @@ PLATFORM_API void CoUninitialize();
 // A new object of class `classId` answering `iid`. CO_E_NOTINITIALIZED on a thread that has not
 // initialised the runtime; REGDB_E_CLASSNOTREG for a class this machine cannot make (the music
 // classes without a soundfont, for instance); E_NOINTERFACE when the class lacks `iid`.
-PLATFORM_API HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID iid, void** object);
+PLATFORM_API HRESULT CoCreateInstance(
+    REFCLSID classId, IUnknown* outer, DWORD context, REFIID iid, void** object);

@@ -118,8 +118,9 @@ struct IDirectMusicSegmentState;
 struct IDirectMusic : IUnknown {
     // The capabilities of port `index`; S_FALSE past the last port.
     virtual HRESULT EnumPort(DWORD index, DMUS_PORTCAPS* caps) = 0;
-    virtual HRESULT CreatePort(REFCLSID port, DMUS_PORTPARAMS* params, IDirectMusicPort** created,
-        IUnknown* outer) = 0;
+    virtual HRESULT CreatePort(
+        REFCLSID port, DMUS_PORTPARAMS* params, IDirectMusicPort** created, IUnknown* outer)
+        = 0;
 };
 
 struct IDirectMusicPort : IUnknown {
@@ -132,14 +133,16 @@ struct IDirectMusicSegment : IUnknown {
     virtual HRESULT SetParam(REFGUID type, DWORD group, DWORD index, MUSIC_TIME time, void* data) = 0;
 };
 
-struct IDirectMusicSegmentState : IUnknown {};
+struct IDirectMusicSegmentState : IUnknown { };
 
 struct IDirectMusicPerformance : IUnknown {
     virtual HRESULT Init(IDirectMusic** music, IDirectSound* directSound, HWND window) = 0;
-    virtual HRESULT PlaySegment(IDirectMusicSegment* segment, DWORD flags, REFERENCE_TIME startTime,
-        IDirectMusicSegmentState** state) = 0;
-    virtual HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* state, MUSIC_TIME time,
-        DWORD flags) = 0;
+    virtual HRESULT PlaySegment(
+        IDirectMusicSegment* segment, DWORD flags, REFERENCE_TIME startTime, IDirectMusicSegmentState** state)
+        = 0;
+    virtual HRESULT Stop(
+        IDirectMusicSegment* segment, IDirectMusicSegmentState* state, MUSIC_TIME time, DWORD flags)
+        = 0;
     virtual HRESULT AddNotificationType(REFGUID type) = 0;
     // The event signalled when a notification is queued (null: none).
     virtual HRESULT SetNotificationHandle(HANDLE event, REFERENCE_TIME minimum) = 0;
