@@ -16,6 +16,18 @@ constexpr char synthesizerDescription[] = "Software Synthesizer (General MIDI so
 
 }  // namespace
 
+std::span<const DirectMusic::Interface> DirectMusic::interfaces()
+{
+    static const Interface table[] = {answer<IDirectMusic>(IID_IDirectMusic)};
+    return table;
+}
+
+std::span<const SegmentState::Interface> SegmentState::interfaces()
+{
+    static const Interface table[] = {answer<IDirectMusicSegmentState>(IID_IDirectMusicSegmentState)};
+    return table;
+}
+
 HRESULT DirectMusic::EnumPort(DWORD index, DMUS_PORTCAPS* caps)
 {
     if (!caps || caps->dwSize != sizeof(DMUS_PORTCAPS))

@@ -60,6 +60,18 @@ HRESULT readSong(const std::string& path, std::vector<uint8_t>& song)
 
 }  // namespace
 
+std::span<const Loader::Interface> Loader::interfaces()
+{
+    static const Interface table[] = {answer<IDirectMusicLoader>(IID_IDirectMusicLoader)};
+    return table;
+}
+
+std::span<const Segment::Interface> Segment::interfaces()
+{
+    static const Interface table[] = {answer<IDirectMusicSegment>(IID_IDirectMusicSegment)};
+    return table;
+}
+
 HRESULT Loader::SetSearchDirectory(REFGUID, const WCHAR* path, BOOL)
 {
     if (!path)

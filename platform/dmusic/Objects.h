@@ -4,7 +4,7 @@
 
 #include "dmusic/Synthesizer.h"
 #include "dsound/Feed.h"
-#include "host/System.h"
+#include "host/Object.h"
 #include "platform/dmusic.h"
 
 #include <atomic>
@@ -18,68 +18,40 @@ namespace platform::dmusic {
 
 class Performance;
 
-// Reference counting and interface lookup for an object with one interface `Interface`.
-template <typename Interface> class Unknown : public Interface {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (host::interfaceHidden(riid) || (riid != IID_IUnknown && riid != iid))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<Interface*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    Unknown(const IID& iid)
-        : iid(iid)
-    {
-    }
-
-private:
-    const IID& iid;
-    std::atomic<ULONG> references{1};
-};
-
 // A loaded song.
-class Segment final : public Unknown<IDirectMusicSegment> {
+class Segment final : public host::Object<Segment, IDirectMusicSegment> {
 public:
+    static constexpr const char* interfaceName = "IDirectMusicSegment";
+    static std::span<const Interface> interfaces();
     explicit Segment(std::vector<uint8_t> song)
-        : Unknown(IID_IDirectMusicSegment)
-        , song(std::move(song))
+        : song(std::move(song))
     {
     }
     HRESULT SetParam(REFGUID type, DWORD group, DWORD index, MUSIC_TIME time, void* data) override;
 
     const std::vector<uint8_t> song;
+
+private:
+    ~Segment() override = default;
 };
 
-class SegmentState final : public Unknown<IDirectMusicSegmentState> {
+class SegmentState final : public host::Object<SegmentState, IDirectMusicSegmentState> {
 public:
-    SegmentState()
-        : Unknown(IID_IDirectMusicSegmentState)
-    {
-    }
+    static constexpr const char* interfaceName = "IDirectMusicSegmentState";
+    static std::span<const Interface> interfaces();
+
+private:
+    ~SegmentState() override = default;
 };
 
 // A software-synthesizer port: renders the song the performance gives it into the DirectSound
 // buffer it is connected to, just ahead of what the mixer plays (dsound/Feed.h).
-class Port final : public Unknown<IDirectMusicPort>, private dsound::BufferFeed {
+class Port final : public host::Object<Port, IDirectMusicPort>, private dsound::BufferFeed {
 public:
+    static constexpr const char* interfaceName = "IDirectMusicPort";
+    static std::span<const Interface> interfaces();
     explicit Port(std::string soundFont)
-        : Unknown(IID_IDirectMusicPort)
-        , soundFont(std::move(soundFont))
+        : soundFont(std::move(soundFont))
     {
     }
 
@@ -114,11 +86,12 @@ private:
 };
 
 // The DirectMusic object: lists the one synthesizer port and makes ports of it.
-class DirectMusic final : public Unknown<IDirectMusic> {
+class DirectMusic final : public host::Object<DirectMusic, IDirectMusic> {
 public:
+    static constexpr const char* interfaceName = "IDirectMusic";
+    static std::span<const Interface> interfaces();
     explicit DirectMusic(std::string soundFont)
-        : Unknown(IID_IDirectMusic)
-        , soundFont(std::move(soundFont))
+        : soundFont(std::move(soundFont))
     {
     }
     HRESULT EnumPort(DWORD index, DMUS_PORTCAPS* caps) override;
@@ -126,14 +99,17 @@ public:
         REFCLSID port, DMUS_PORTPARAMS* params, IDirectMusicPort** created, IUnknown* outer) override;
 
 private:
+    ~DirectMusic() override = default;
+
     const std::string soundFont;
 };
 
-class Performance final : public Unknown<IDirectMusicPerformance> {
+class Performance final : public host::Object<Performance, IDirectMusicPerformance> {
 public:
+    static constexpr const char* interfaceName = "IDirectMusicPerformance";
+    static std::span<const Interface> interfaces();
     explicit Performance(std::string soundFont)
-        : Unknown(IID_IDirectMusicPerformance)
-        , soundFont(std::move(soundFont))
+        : soundFont(std::move(soundFont))
     {
     }
 
@@ -174,16 +150,16 @@ private:
     std::vector<std::pair<const Segment*, Port*>> playingOn;
 };
 
-class Loader final : public Unknown<IDirectMusicLoader> {
+class Loader final : public host::Object<Loader, IDirectMusicLoader> {
 public:
-    Loader()
-        : Unknown(IID_IDirectMusicLoader)
-    {
-    }
+    static constexpr const char* interfaceName = "IDirectMusicLoader";
+    static std::span<const Interface> interfaces();
     HRESULT GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** object) override;
     HRESULT SetSearchDirectory(REFGUID objectClass, const WCHAR* path, BOOL clear) override;
 
 private:
+    ~Loader() override = default;
+
     std::mutex lock;
     std::string searchDirectory;
 };

@@ -12,6 +12,12 @@
 
 namespace platform::dmusic {
 
+std::span<const Performance::Interface> Performance::interfaces()
+{
+    static const Interface table[] = {answer<IDirectMusicPerformance>(IID_IDirectMusicPerformance)};
+    return table;
+}
+
 Performance::~Performance() { CloseDown(); }
 
 HRESULT Performance::Init(IDirectMusic** music, IDirectSound*, HWND)
@@ -34,7 +40,7 @@ HRESULT Performance::Init(IDirectMusic** music, IDirectSound*, HWND)
 Port* Performance::portOf(IDirectMusicPort* port)
 {
     // Only our own ports can be added; anything else is refused before it is used.
-    return dynamic_cast<Port*>(port);
+    return Port::from(port);
 }
 
 HRESULT Performance::AddPort(IDirectMusicPort* port)
@@ -160,7 +166,7 @@ HRESULT Performance::PlaySegment(
 {
     if (HRESULT injected = fault::take("IDirectMusicPerformance::PlaySegment"); FAILED(injected))
         return injected;
-    auto* song = dynamic_cast<Segment*>(segment);
+    Segment* song = Segment::from(segment);
     if (!song)
         return E_INVALIDARG;
     Port* port;
@@ -191,7 +197,7 @@ HRESULT Performance::Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState
     std::vector<std::pair<const Segment*, Port*>> stopping;
     {
         std::lock_guard<std::mutex> guard(lock);
-        const Segment* song = segment ? dynamic_cast<Segment*>(segment) : nullptr;
+        const Segment* song = segment ? Segment::from(segment) : nullptr;
         for (auto it = playingOn.begin(); it != playingOn.end();) {
             if (!segment || it->first == song) {
                 it->second->AddRef();

@@ -9,6 +9,12 @@
 
 namespace platform::dmusic {
 
+std::span<const Port::Interface> Port::interfaces()
+{
+    static const Interface table[] = {answer<IDirectMusicPort>(IID_IDirectMusicPort)};
+    return table;
+}
+
 Port::~Port()
 {
     detachBuffer();

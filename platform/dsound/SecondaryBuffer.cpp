@@ -407,7 +407,7 @@ void SecondaryBuffer::setFeed(BufferFeed* feed)
 
 bool setBufferFeed(IDirectSoundBuffer* buffer, BufferFeed* feed)
 {
-    auto* secondary = dynamic_cast<SecondaryBuffer*>(buffer);
+    SecondaryBuffer* secondary = SecondaryBuffer::from(buffer);
     if (!secondary)
         return false;
     secondary->setFeed(feed);
