@@ -26,7 +26,8 @@ test: deps
 tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIK_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build build/tsan -j $(JOBS)
-	ctest --test-dir build/tsan -j $(JOBS) -L 'sound|music|video' --output-on-failure --timeout 300
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --test-dir build/tsan -j $(JOBS) -L 'sound|dmusic|music|video|media' --output-on-failure --timeout 300
 
 # Optimised benchmarks, each side by side with its peer.
 bench: deps

@@ -2,6 +2,7 @@
 // each change made under the mixer's lock so that the device's thread sees it whole.
 #include "dsound/SecondaryBuffer.h"
 
+#include "dsound/Feed.h"
 #include "host/Fault.h"
 
 #include <algorithm>
@@ -108,38 +109,22 @@ SecondaryBuffer* SecondaryBuffer::duplicate()
     copy->voice.playing = false;
     copy->voice.looping = false;
     copy->voice.position = 0;
+    copy->voice.feed = nullptr;
     mixer->addVoice(&copy->voice);
     mixer->markPlacementsStale();
     return copy;
 }
 
-HRESULT SecondaryBuffer::QueryInterface(REFIID riid, void** object)
+std::span<const SecondaryBuffer::Interface> SecondaryBuffer::interfaces()
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IDirectSoundBuffer)
-        *object = static_cast<IDirectSoundBuffer*>(this);
-    else if (riid == IID_IDirectSound3DBuffer && (flags & DSBCAPS_CTRL3D))
-        *object = static_cast<IDirectSound3DBuffer*>(this);
-    else
-        return E_NOINTERFACE;
-    if (HRESULT injected = fault::take("IDirectSoundBuffer::QueryInterface")) {
-        *object = nullptr;
-        return injected;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG SecondaryBuffer::AddRef() { return ++references; }
-
-ULONG SecondaryBuffer::Release()
-{
-    ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    static const Interface table[] = {
+        answer<IDirectSoundBuffer>(IID_IDirectSoundBuffer),
+        {&IID_IDirectSound3DBuffer,
+            [](SecondaryBuffer& b) -> void* {
+                return b.flags & DSBCAPS_CTRL3D ? static_cast<IDirectSound3DBuffer*>(&b) : nullptr;
+            }},
+    };
+    return table;
 }
 
 HRESULT SecondaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
@@ -412,6 +397,21 @@ HRESULT SecondaryBuffer::GetMode(DWORD* mode)
     std::lock_guard<std::mutex> guard(mixer->lock);
     *mode = voice.applied.mode;
     return DS_OK;
+}
+
+void SecondaryBuffer::setFeed(BufferFeed* feed)
+{
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    voice.feed = feed;
+}
+
+bool setBufferFeed(IDirectSoundBuffer* buffer, BufferFeed* feed)
+{
+    SecondaryBuffer* secondary = SecondaryBuffer::from(buffer);
+    if (!secondary)
+        return false;
+    secondary->setFeed(feed);
+    return true;
 }
 
 }  // namespace platform::dsound

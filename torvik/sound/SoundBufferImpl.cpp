@@ -3,6 +3,7 @@
 
 #include "core/DXErrorName.h"
 #include "core/Tracking.h"
+#include "sound/MusicSegment.h"
 #include "sound/SoundFormat.h"
 #include "torvik/InputFilter.h"
 #include "torvik/Report.h"
@@ -112,6 +113,7 @@ SoundBufferImpl::~SoundBufferImpl()
     if (ownsFilter)
         delete filter;
     CloseHandle(wakeEvent);
+    delete music;
     for (IDirectSound3DBuffer* b : buffer3D)
         if (b)
             b->Release();
@@ -269,7 +271,10 @@ int SoundBufferImpl::stopPlayback()
         lastResult = b->Stop();
         lastResult = b->SetCurrentPosition(0);
     }
-    SetEvent(wakeEvent);
+    if (music)
+        music->stop();
+    else
+        SetEvent(wakeEvent);
 
     // Whoever takes the handle (the caller, or a stream thread stopping itself) waits and closes it.
     HANDLE held = thread.exchange(nullptr);

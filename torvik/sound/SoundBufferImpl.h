@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <vector>
 
+class MusicSegment;
 class SoundDevice;
 
 class SoundBufferImpl : public SoundBuffer {
@@ -40,6 +41,8 @@ public:
     unsigned getUpdateInterval() const { return updateInterval; }
     unsigned getLeadTime() const { return leadTime; }
     const WAVEFORMATEX& getFormat() const { return format; }
+    // Makes this buffer the carrier of `segment`, which it owns from now on.
+    void attachMusic(MusicSegment* segment) { music = segment; }
 
 protected:
     // Makes buffers[0] on `device` (`flags` with volume control and the accurate play cursor
@@ -87,5 +90,6 @@ protected:
     std::istream* sourceStream = nullptr;
     InputFilter* filter = nullptr;
     int ownsFilter = 0;
+    MusicSegment* music = nullptr;
     WAVEFORMATEX format;
 };

@@ -1,5 +1,6 @@
 // Streams (SoundStream.h): the start, the refill thread with its wrap-around arithmetic and its
-// end, and the two newSoundStream factories and streamWaveFile.
+// end, a music carrier's start and its music thread, and the two newSoundStream factories and
+// streamWaveFile.
 #include "sound/SoundStream.h"
 
 #include "core/DXErrorName.h"
@@ -7,6 +8,7 @@
 #include "core/Tracking.h"
 #include "resource/DefaultStream.h"
 #include "sound/CurrentDevice.h"
+#include "sound/MusicSegment.h"
 #include "sound/SoundFormat.h"
 #include "sound/WaveHeader.h"
 #include "torvik/InputFilter.h"
@@ -54,6 +56,8 @@ void SoundStream::setSource(InputFilter* source, bool owned)
 
 HRESULT SoundStream::startStream()
 {
+    if (music)
+        return startMusic();
     IDirectSoundBuffer* buffer = buffers[0];
     void* part1 = nullptr;
     void* part2 = nullptr;
@@ -243,6 +247,59 @@ void SoundStream::run()
         }
         WaitForSingleObject(wakeEvent, interval);
     }
+    threadDone = 1;
+}
+
+HRESULT SoundStream::startMusic()
+{
+    ReportInfo("Creating thread for music.", 3);
+    threadDone = 0;
+    threadStarted = true;
+    HANDLE handle = CreateThread(nullptr, 0, &SoundStream::musicThreadMain, this, 0, nullptr);
+    if (handle) {
+        SetThreadPriority(handle, THREAD_PRIORITY_ABOVE_NORMAL);
+        thread = handle;
+    } else {
+        threadDone = 1;
+    }
+    lastResult = music->start(wakeEvent);
+    return buffers[0]->Play(0, 0, DSBPLAY_LOOPING);
+}
+
+DWORD SoundStream::musicThreadMain(LPVOID stream)
+{
+    static_cast<SoundStream*>(stream)->runMusic();
+    return 0;
+}
+
+void SoundStream::runMusic()
+{
+    IDirectMusicPerformance* performance = music->getPerformance();
+    char text[64];
+    for (;;) {
+        DWORD waited = WaitForSingleObject(wakeEvent, 50);
+        if (!playing.load()) {
+            ReportInfo("Music ends manually.", 4);
+            break;
+        }
+        if (waited == WAIT_TIMEOUT)
+            continue;
+        bool ended = false;
+        DMUS_NOTIFICATION_PMSG* message = nullptr;
+        while (performance && performance->GetNotificationPMsg(&message) == S_OK) {
+            std::snprintf(text, sizeof text, "Music Notification: %u",
+                static_cast<unsigned>(message->dwNotificationOption));
+            ReportInfo(text, 1);
+            if (message->dwNotificationOption == DMUS_NOTIFICATION_SEGEND) {
+                stopPlayback();
+                ended = true;
+            }
+            performance->FreePMsg(message);
+        }
+        if (ended)
+            break;
+    }
+    ReportInfo("Music Ended.", 3);
     threadDone = 1;
 }
 

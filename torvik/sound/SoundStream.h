@@ -1,6 +1,7 @@
 // A stream: one looping software buffer of about one or two seconds, refilled from an input
 // stream or an InputFilter by a thread of its own while it plays, until the source ends and
-// what was written has been played.
+// what was written has been played. As the carrier of music, a synthesizer port fills the buffer
+// instead, and a music thread follows the performance's notifications.
 #pragma once
 
 #include "sound/SoundBufferImpl.h"
@@ -24,6 +25,10 @@ private:
 
     HRESULT startStream() override;
     static DWORD threadMain(LPVOID stream);
+    // A music carrier's start: the music thread, then the segment, then the buffer looping.
+    HRESULT startMusic();
+    static DWORD musicThreadMain(LPVOID stream);
+    void runMusic();
     void run();
     // Writes up to `bytes` of the source into the part; what it wrote.
     DWORD readSource(void* part, DWORD bytes);

@@ -89,3 +89,11 @@ TORVIK_API SoundBuffer* newSoundStream(InputFilter* filter, int rate, int bits, 
 // A stream of the wave member `name` of `archive` (null: the default resource stream), played
 // until the member ends. Null when there is no such archive or member.
 TORVIK_API SoundBuffer* streamWaveFile(ResourceStream* archive, const char* name, int flags);
+// MIDI music: the Standard MIDI File `fileName` (found by name in the current directory of the
+// time the console was made, then as a path) played by the device's music performance into a
+// stream of its own, 22050 Hz 16-bit stereo, the carrier, which is returned. `play` starts the
+// song from its beginning, it plays once and the carrier stops by itself at its end; `stop`,
+// `setVolume` and the 3D operations (flag 2) work as on any stream. Null without a sound device,
+// when the device has no music (no soundfont, or the thread never called CoInitializeEx), or when
+// the file cannot be found or is no valid MIDI file.
+TORVIK_API SoundBuffer* streamMidiFile(const char* fileName, int flags);
