@@ -1,7 +1,7 @@
 // The virtual machine's audio test API (testing/Audio.h) over the virtual device and the mixer.
 #include "platform/testing/Audio.h"
 
-#include "backend/Audio.h"
+#include "backend/virtual/VirtualAudio.h"
 #include "dsound/Mixer.h"
 #include "dsound/SecondaryBuffer.h"
 
@@ -11,8 +11,6 @@
 namespace platform::testing::audio {
 
 namespace {
-
-Format toTesting(const AudioFormat& f) { return Format{f.rate, f.bits, f.channels}; }
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -33,10 +31,7 @@ void copy3(float* out, const dsound::Vec3& v)
 
 }  // namespace
 
-void setDevice(const Format& format, bool available)
-{
-    virtualaudio::setDevice(AudioFormat{format.rate, format.bits, format.channels}, available);
-}
+void setDevice(const Format& format, bool available) { virtualaudio::setDevice(format, available); }
 
 bool render(uint32_t milliseconds)
 {
@@ -46,7 +41,7 @@ bool render(uint32_t milliseconds)
 
 bool renderFrames(uint32_t frames) { return virtualaudio::render(frames); }
 
-Format captureFormat() { return toTesting(virtualaudio::outputFormat()); }
+Format captureFormat() { return virtualaudio::outputFormat(); }
 
 std::vector<uint8_t> capture() { return virtualaudio::capture(); }
 
