@@ -1,4 +1,5 @@
-// Xvfb and child programs by fork and exec, every wait bounded, every child ended.
+// Xvfb and programs by fork and exec (XServer.h): the display number read from a pipe with a
+// deadline, every wait bounded, every child ended.
 #include "XServer.h"
 
 #include <csignal>
@@ -8,10 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace setuptest {
+namespace testsupport {
 
 namespace {
 
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> list;
+    for (std::string& s : strings)
+        list.push_back(s.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+// Asks the child to end, and makes it after three seconds.
 void endChild(pid_t pid)
 {
     if (pid <= 0)
@@ -26,7 +37,7 @@ void endChild(pid_t pid)
 
 }  // namespace
 
-XServer::XServer()
+XServer::XServer(const std::string& screen, std::chrono::milliseconds limit)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -37,11 +48,12 @@ XServer::XServer()
     if (pid == 0) {
         close(pipeFds[0]);
         int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x16", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+            screen, "-nolisten", "tcp", "-noreset"};
+        execvp("Xvfb", pointers(args).data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -54,10 +66,11 @@ XServer::XServer()
 
     // Xvfb writes its display number and a newline once it accepts clients.
     std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto deadline = std::chrono::steady_clock::now() + limit;
     while (number.empty() || number.back() != '\n') {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready {pipeFds[0], POLLIN, 0};
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{pipeFds[0], POLLIN, 0};
         char c;
         if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0
             || read(pipeFds[0], &c, 1) != 1)
@@ -77,14 +90,24 @@ XServer::XServer()
 
 XServer::~XServer() { endChild(pid_); }
 
-Program::Program(const std::string& path, const std::string& display)
+Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+    const std::string& outputPath)
 {
+    if (argv.empty())
+        return;
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        // A sanitizer build of the program must not fail its exit over the libraries' leaks.
-        setenv("LSAN_OPTIONS", "suppressions=" QUAVEROSETUP_LSAN_SUPPRESSIONS, 0);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        if (!outputPath.empty()) {
+            int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, STDOUT_FILENO);
+                dup2(out, STDERR_FILENO);
+            }
+        }
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<std::string> args = argv;
+        execvp(args[0].c_str(), pointers(args).data());
         _exit(127);
     }
     pid_ = pid;
@@ -106,4 +129,4 @@ bool Program::waitForExit(std::chrono::milliseconds limit, int* status)
     return true;
 }
 
-}  // namespace setuptest
+}  // namespace testsupport
