@@ -41,7 +41,7 @@ XServer::XServer(const std::string& screen, std::chrono::milliseconds limit)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
-        failure_ = "no pipe";
+        failureText = "no pipe";
         return;
     }
     pid_t pid = fork();
@@ -59,10 +59,10 @@ XServer::XServer(const std::string& screen, std::chrono::milliseconds limit)
     close(pipeFds[1]);
     if (pid < 0) {
         close(pipeFds[0]);
-        failure_ = "fork failed";
+        failureText = "fork failed";
         return;
     }
-    pid_ = pid;
+    child = pid;
 
     // Xvfb writes its display number and a newline once it accepts clients.
     std::string number;
@@ -79,16 +79,16 @@ XServer::XServer(const std::string& screen, std::chrono::milliseconds limit)
     }
     close(pipeFds[0]);
     if (number.empty() || number.back() != '\n') {
-        failure_ = "Xvfb did not start";
-        endChild(pid_);
-        pid_ = -1;
+        failureText = "Xvfb did not start";
+        endChild(child);
+        child = -1;
         return;
     }
     number.pop_back();
-    display_ = ":" + number;
+    displayName = ":" + number;
 }
 
-XServer::~XServer() { endChild(pid_); }
+XServer::~XServer() { endChild(child); }
 
 Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
     const std::string& outputPath)
@@ -110,20 +110,20 @@ Program::Program(const std::vector<std::string>& argv, const std::vector<std::st
         execvp(args[0].c_str(), pointers(args).data());
         _exit(127);
     }
-    pid_ = pid;
+    child = pid;
 }
 
-Program::~Program() { endChild(pid_); }
+Program::~Program() { endChild(child); }
 
 bool Program::waitForExit(std::chrono::milliseconds limit, int* status)
 {
-    if (pid_ <= 0)
+    if (child <= 0)
         return false;
     int raw = 0;
-    bool ended = waitUntil(limit, [&] { return waitpid(pid_, &raw, WNOHANG) == pid_; });
+    bool ended = waitUntil(limit, [&] { return waitpid(child, &raw, WNOHANG) == child; });
     if (!ended)
         return false;
-    pid_ = -1;
+    child = -1;
     if (status)
         *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return true;

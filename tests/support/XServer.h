@@ -21,14 +21,14 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }  // ":N", or empty
-    const std::string& failure() const { return failure_; }
+    bool running() const { return child > 0; }
+    const std::string& display() const { return displayName; }  // ":N", or empty
+    const std::string& failure() const { return failureText; }
 
 private:
-    pid_t pid_ = -1;
-    std::string display_;
-    std::string failure_;
+    pid_t child = -1;
+    std::string displayName;
+    std::string failureText;
 };
 
 // A program (argv[0] found on PATH) with extra environment entries ("NAME=value"), its output
@@ -41,13 +41,13 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return child > 0; }
     // Waits at most `limit` for the program to end; true with its exit status (128 + the signal
     // when a signal ended it) when it did.
     bool waitForExit(std::chrono::milliseconds limit, int* status = nullptr);
 
 private:
-    pid_t pid_ = -1;
+    pid_t child = -1;
 };
 
 // Polls `condition` every 20 ms for at most `limit`; true as soon as it holds.
