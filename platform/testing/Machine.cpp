@@ -89,6 +89,8 @@ void closeWindow(HWND handle) { virtualmachine::closeWindow(handle); }
 
 void setFocus(HWND handle, bool active) { virtualmachine::setFocus(handle, active); }
 
+void recordDebugOutput(bool on) { host::recordDebugOutput(on); }
+
 std::vector<std::string> debugOutput() { return host::debugOutput(); }
 
 void clearDebugOutput() { host::clearDebugOutput(); }

@@ -57,6 +57,9 @@ void closeWindow(HWND handle);  // the user closes it: WM_CLOSE
 void setFocus(HWND handle, bool active);  // WM_ACTIVATEAPP / WM_ACTIVATE
 
 // ---- Debugger output -------------------------------------------------------------------------
+// Keeps the lines OutputDebugStringA writes from now on (on), or stops and forgets them (off).
+// Off until a test asks.
+void recordDebugOutput(bool on);
 std::vector<std::string> debugOutput();
 void clearDebugOutput();
 
