@@ -69,7 +69,7 @@ public:
     virtual DisplayBackend& display() = 0;
     virtual input::InputBackend& input() = 0;
     // Opens the audio device for `source` in `format` (the output may differ when the device
-    // insists); null when there is none, or when one is open already.
+    // insists); null when there is none.
     virtual std::unique_ptr<AudioOutput> openAudio(AudioSource& source, const AudioFormat& format) = 0;
 };
 

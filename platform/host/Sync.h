@@ -32,7 +32,7 @@ constexpr uint32_t forever = 0xFFFFFFFF;
 template <class Ready> bool waitFor(std::unique_lock<std::mutex>& guard, uint32_t milliseconds, Ready ready)
 {
     using Steady = std::chrono::steady_clock;
-    const bool isVirtual = clockIsManual();
+    const bool manual = clockIsManual();
     const uint32_t virtualDeadline = virtualClock() + milliseconds;
     const auto realDeadline = Steady::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -42,14 +42,14 @@ template <class Ready> bool waitFor(std::unique_lock<std::mutex>& guard, uint32_
             changed().wait(guard);
             continue;
         }
-        if (isVirtual && static_cast<int32_t>(virtualClock() - virtualDeadline) >= 0)
+        if (manual && static_cast<int32_t>(virtualClock() - virtualDeadline) >= 0)
             return false;
-        if (isVirtual && !realTimeWaits()) {
+        if (manual && !realTimeWaits()) {
             reachVirtual(virtualDeadline);
             return ready();
         }
         if (Steady::now() >= realDeadline) {
-            if (isVirtual)
+            if (manual)
                 reachVirtual(virtualDeadline);
             return ready();
         }

@@ -14,9 +14,9 @@ namespace platform::sdl {
 namespace {
 
 // Resolutions offered besides the display's own, when they fit on it.
-constexpr Resolution commonResolutions[]
-    = {{320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 400}, {640, 480}, {800, 600}, {1024, 768},
-        {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}, {1600, 1200}, {1920, 1080}};
+constexpr Resolution commonResolutions[] = {{320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 400},
+    {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}, {1600, 1200},
+    {1920, 1080}};
 
 class SdlDisplay final : public DisplayBackend {
 public:
@@ -78,9 +78,9 @@ public:
         SDL_Surface* target = SDL_GetWindowSurface(native);
         if (!target)
             return;
-        bool direct = target->w == frame.width && target->h == frame.height
-            && (target->format->format == SDL_PIXELFORMAT_RGB888
-                || target->format->format == SDL_PIXELFORMAT_ARGB8888);
+        bool direct = target->w == frame.width && target->h == frame.height &&
+                      (target->format->format == SDL_PIXELFORMAT_RGB888 ||
+                          target->format->format == SDL_PIXELFORMAT_ARGB8888);
         if (direct) {
             if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
                 return;
@@ -90,8 +90,8 @@ public:
         } else {
             staging_.resize(static_cast<size_t>(frame.width) * frame.height);
             convertFrameToXRGB(frame, staging_.data(), frame.width * 4);
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-                staging_.data(), frame.width, frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), frame.width, frame.height, 32,
+                frame.width * 4, SDL_PIXELFORMAT_RGB888);
             if (!source)
                 return;
             if (target->w == frame.width && target->h == frame.height)
