@@ -37,14 +37,14 @@ std::map<uintptr_t, std::unique_ptr<Window>> windowList;  // by handle: oldest f
 uintptr_t nextHandle = 0x10000;
 ATOM nextAtom = 0xC000;
 
-std::atomic<bool> recording{false};
-std::mutex recordLock;
-std::map<uintptr_t, std::vector<MessageRecord>> records;  // guarded by recordLock
-
 std::deque<MSG> queue;  // guarded by sync::lock()
 bool quitPosted = false;
 int quitCode = 0;
 int cursorShow = 0;
+
+std::atomic<bool> recording{false};
+std::mutex recordLock;
+std::map<uintptr_t, std::vector<MessageRecord>> records;  // guarded by recordLock
 
 HWND handleOf(uintptr_t id) { return reinterpret_cast<HWND>(id); }
 uintptr_t idOf(HWND handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -58,15 +58,20 @@ HWND addWindow()
     return handleOf(id);
 }
 
+// Forgets a window and the messages still queued for it, as the original platform does.
 void dropWindow(HWND handle)
 {
     std::unique_ptr<Window> gone;
-    std::lock_guard<std::recursive_mutex> guard(registryLock);
-    auto it = windowList.find(idOf(handle));
-    if (it == windowList.end())
-        return;
-    gone = std::move(it->second);
-    windowList.erase(it);
+    {
+        std::lock_guard<std::recursive_mutex> guard(registryLock);
+        auto it = windowList.find(idOf(handle));
+        if (it == windowList.end())
+            return;
+        gone = std::move(it->second);
+        windowList.erase(it);
+    }
+    std::lock_guard<std::mutex> guard(sync::lock());
+    std::erase_if(queue, [handle](const MSG& msg) { return msg.hwnd == handle; });
 }
 
 WindowClass* findClass(LPCSTR name)

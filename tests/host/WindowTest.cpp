@@ -199,6 +199,22 @@ TEST(WindowRegistry, RecordingStopsAndForgetsWhenTurnedOff)
     EXPECT_TRUE(messagesOf(window).empty());
 }
 
+TEST(WindowRegistry, MessagesQueuedForADestroyedWindowGoWithIt)
+{
+    registerClass("Plain", acceptAll);
+    HWND gone = makeWindow("Plain");
+    HWND staying = makeWindow("Plain");
+    PostMessageA(gone, WM_USER, 1, 0);
+    PostMessageA(staying, WM_USER, 2, 0);
+    PostMessageA(gone, WM_USER, 3, 0);
+    ASSERT_TRUE(DestroyWindow(gone));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, staying);
+    EXPECT_EQ(msg.wParam, 2u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 // A window procedure that destroys its window while it is being made gets no window back.
 TEST(WindowRegistry, WindowDestroyedDuringCreationIsNotReturned)
 {
