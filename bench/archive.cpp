@@ -1,12 +1,11 @@
 // Archive members read and written through the library's filter chains, side by side with the
-// raw libraries doing the same work on the same bytes (zlib inflate and deflate, Nettle DES) and
-// with PhysicsFS reading the same data from a zip. Reads go in 64 KiB requests over a 16 MiB
-// member; "ours/peer" is our rate over the peer's (above 1 means we are faster). Also: the time
-// of one `open` (and `close`) in an archive of 10 000 members, beside PhysicsFS in a zip of as
+// raw libraries doing the same work on the same bytes read from the same archive file (zlib
+// inflate and deflate, Nettle DES) and with PhysicsFS reading the same data from a zip. Reads go
+// in 64 KiB requests over a 16 MiB member. Also: opening an archive of 100 000 members (its
+// directory walk) per member, and one `open` and `close` in it, beside PhysicsFS with a zip of as
 // many.
-#include <benchmark/benchmark.h>
+#include "SideBySide.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,39 +28,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int memberSize = 16 << 20;
 constexpr int request = 64 << 10;
-constexpr int smallMembers = 10000;
+constexpr int smallMembers = 100000;
+constexpr int rounds = 9;
 const char* const key = "Quavero!";
-
-template <typename Work> double secondsOf(Work work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs both sides once per iteration, taking turns at going first so that neither always finds
-// the caches the other left; our time is the benchmark's, the peer's a counter.
-template <typename Ours, typename Peer>
-void sideBySide(benchmark::State& state, long bytes, Ours ours, Peer peer)
-{
-    double ourSeconds = 0;
-    double peerSeconds = 0;
-    bool peerFirst = false;
-    for (auto _ : state) {
-        if (peerFirst)
-            peerSeconds += secondsOf(peer);
-        const double mine = secondsOf(ours);
-        if (!peerFirst)
-            peerSeconds += secondsOf(peer);
-        peerFirst = !peerFirst;
-        ourSeconds += mine;
-        state.SetIterationTime(mine);
-    }
-    if (bytes > 0)
-        state.SetBytesProcessed(bytes * state.iterations());
-    state.counters["peer_ms"] = benchmark::Counter(peerSeconds * 1000 / state.iterations());
-    state.counters["ours/peer"] = benchmark::Counter(ourSeconds > 0 ? peerSeconds / ourSeconds : 0);
-}
 
 // Data like the assets an archive packs: its first half 16-bit sound (notes that decay into
 // silence, with some noise), its second half 16-bit pixels (gradients with noisy low bits).
@@ -90,6 +59,7 @@ struct Fixture {
     std::filesystem::path dir;
     std::string plain;
     std::string stored[4];  // the stored bytes of each kind of member, by flags
+    int32_t storedAt[4] = {};  // where they lie in bench.arc
     ResourceStream* archive = nullptr;
     ResourceStream* large = nullptr;
     des_ctx schedule;
@@ -119,6 +89,7 @@ struct Fixture {
             std::memcpy(&offset, &file[at + 4 + nameLength], 4);
             std::memcpy(&size, &file[at + 12 + nameLength], 4);
             stored[flags] = file.substr(offset, size);
+            storedAt[flags] = offset;
             at = offset + size;
         }
         std::printf("16 MiB member stored as %zu bytes compressed\n", stored[1].size());
@@ -141,7 +112,7 @@ struct Fixture {
                                "z.write('plain.bin', 'member.bin')\n"
                                "z.close()\n"
                                "z = zipfile.ZipFile('large.zip', 'w', zipfile.ZIP_STORED)\n"
-                               "[z.write('small.bin', 'sound%05d.wav' % i) for i in range(10000)]\n"
+                               "[z.write('small.bin', 'sound%06d.wav' % i) for i in range(100000)]\n"
                                "z.close()\"");
         if (made != 0)
             std::fprintf(stderr, "python3 could not write the zip files\n");
@@ -165,7 +136,7 @@ struct Fixture {
     static std::string smallName(int i)
     {
         char name[32];
-        std::snprintf(name, sizeof name, "sound%05d.wav", i);
+        std::snprintf(name, sizeof name, "sound%06d.wav", i);
         return name;
     }
     static std::string readWhole(const char* path)
@@ -182,6 +153,7 @@ Fixture& fixture()
 }
 
 std::vector<char> output(request);
+volatile long sink = 0;  // keeps the work of both sides from being optimised away
 
 // Our side: open, 64 KiB reads to the end, close.
 long readMember(const char* name)
@@ -194,8 +166,21 @@ long readMember(const char* name)
         total += in->gcount();
     } while (in->gcount() == request);
     archive->close(in);
-    benchmark::DoNotOptimize(total);
+    sink = sink + total;
     return total;
+}
+
+// The stored bytes of member `flags`, read from the archive file in 64 KiB pieces as ours reads
+// them.
+const std::string& storedFromFile(int flags, std::string& into)
+{
+    const Fixture& f = fixture();
+    into.resize(f.stored[flags].size());
+    std::ifstream file("bench.arc", std::ios::binary);
+    file.seekg(f.storedAt[flags]);
+    for (size_t at = 0; at < into.size(); at += request)
+        file.read(&into[at], static_cast<std::streamsize>(std::min<size_t>(request, into.size() - at)));
+    return into;
 }
 
 // Raw zlib inflate of `compressed` into 64 KiB pieces.
@@ -212,7 +197,7 @@ void rawInflate(const std::string& compressed)
         code = inflate(&z, Z_NO_FLUSH);
     } while (code == Z_OK);
     inflateEnd(&z);
-    benchmark::DoNotOptimize(output.data());
+    sink = sink + output[0];
 }
 
 // Raw Nettle DES over the whole blocks of `data` into `out`, in 64 KiB pieces.
@@ -263,49 +248,7 @@ void physfsRead(const char* zip, const char* member)
         total += got;
     PHYSFS_close(file);
     PHYSFS_unmount(zip);
-    benchmark::DoNotOptimize(total);
-}
-
-void BM_ReadPlainVsPhysfsStored(benchmark::State& state)
-{
-    fixture();
-    sideBySide(
-        state, memberSize, [] { readMember("plain"); }, [] { physfsRead("stored.zip", "member.bin"); });
-}
-
-void BM_ReadCompressedVsPhysfsDeflated(benchmark::State& state)
-{
-    fixture();
-    sideBySide(
-        state, memberSize, [] { readMember("compressed"); },
-        [] { physfsRead("deflated.zip", "member.bin"); });
-}
-
-void BM_ReadCompressedVsRawInflate(benchmark::State& state)
-{
-    const std::string& stored = fixture().stored[1];
-    sideBySide(
-        state, memberSize, [] { readMember("compressed"); }, [&] { rawInflate(stored); });
-}
-
-void BM_ReadEncipheredVsRawDes(benchmark::State& state)
-{
-    const std::string& stored = fixture().stored[2];
-    std::string out;
-    sideBySide(
-        state, memberSize, [] { readMember("enciphered"); }, [&] { rawDecipher(stored, out); });
-}
-
-void BM_ReadBothVsRawInflateAndDes(benchmark::State& state)
-{
-    const std::string& stored = fixture().stored[3];
-    std::string deciphered;
-    sideBySide(
-        state, memberSize, [] { readMember("both"); },
-        [&] {
-            rawDecipher(stored, deciphered);
-            rawInflate(deciphered);
-        });
+    sink = sink + total;
 }
 
 // Writing: a fresh archive with one 16 MiB member, beside the raw work in memory.
@@ -318,67 +261,89 @@ void writeMember(int flags)
     writer->release();
 }
 
-void BM_WritePlainVsFileWrite(benchmark::State& state)
-{
-    const std::string& plain = fixture().plain;
-    sideBySide(
-        state, memberSize, [] { writeMember(0); },
-        [&] { std::ofstream("peer.bin", std::ios::binary).write(plain.data(), plain.size()); });
-}
+}  // namespace
 
-void BM_WriteCompressedVsRawDeflate(benchmark::State& state)
+int main()
 {
-    const std::string& plain = fixture().plain;
-    sideBySide(
-        state, memberSize, [] { writeMember(1); }, [&] { benchmark::DoNotOptimize(rawDeflate(plain)); });
-}
+    Fixture& f = fixture();
+    std::string scratch, deciphered;
+    std::printf("archive: ours/peer is the peer's time over ours, median of %d rounds (range)\n", rounds);
 
-void BM_WriteEncipheredVsRawDes(benchmark::State& state)
-{
-    const std::string& plain = fixture().plain;
+    bench::report("read plain member vs PhysicsFS stored zip",
+        bench::compare(
+            rounds, 1, [] { readMember("plain"); }, [] { physfsRead("stored.zip", "member.bin"); }),
+        0);
+    bench::report("read compressed member vs PhysicsFS deflated zip",
+        bench::compare(
+            rounds, 1, [] { readMember("compressed"); }, [] { physfsRead("deflated.zip", "member.bin"); }),
+        2.0);
+    bench::report("read compressed member vs raw zlib inflate",
+        bench::compare(
+            rounds, 1, [] { readMember("compressed"); }, [&] { rawInflate(storedFromFile(1, scratch)); }),
+        0);
+    bench::report("read enciphered member vs raw Nettle DES",
+        bench::compare(
+            rounds, 1, [] { readMember("enciphered"); },
+            [&] { rawDecipher(storedFromFile(2, scratch), deciphered); }),
+        0);
+    bench::report("read compressed, enciphered member vs raw inflate + DES",
+        bench::compare(
+            rounds, 1, [] { readMember("both"); },
+            [&] {
+                rawDecipher(storedFromFile(3, scratch), deciphered);
+                rawInflate(deciphered);
+            }),
+        1.0);
+
+    const std::string& plain = f.plain;
     std::string out;
-    sideBySide(
-        state, memberSize, [] { writeMember(2); }, [&] { rawEncipher(plain, out); });
-}
+    bench::report("write plain member vs file write",
+        bench::compare(
+            rounds, 1, [] { writeMember(0); },
+            [&] { std::ofstream("peer.bin", std::ios::binary).write(plain.data(), plain.size()); }),
+        0);
+    bench::report("write compressed member vs raw deflate",
+        bench::compare(
+            rounds, 1, [] { writeMember(1); }, [&] { out = rawDeflate(plain); }),
+        0);
+    bench::report("write enciphered member vs raw DES",
+        bench::compare(
+            rounds, 1, [] { writeMember(2); }, [&] { rawEncipher(plain, out); }),
+        0);
+    bench::report("write compressed, enciphered member vs raw deflate + DES",
+        bench::compare(
+            rounds, 1, [] { writeMember(3); }, [&] { rawEncipher(rawDeflate(plain), out); }),
+        0);
 
-void BM_WriteBothVsRawDeflateAndDes(benchmark::State& state)
-{
-    const std::string& plain = fixture().plain;
-    std::string out;
-    sideBySide(
-        state, memberSize, [] { writeMember(3); }, [&] { rawEncipher(rawDeflate(plain), out); });
-}
+    // The directory of 100 000 members, walked whole: per member, beside PhysicsFS mounting a
+    // zip of as many (its central directory).
+    std::vector<double> perMember;
+    for (int r = 0; r < rounds; ++r)
+        perMember.push_back(
+            bench::secondsOf([] { newResourceStream("large.arc", 0)->release(); }) * 1e6 / smallMembers);
+    double oursMicroseconds = bench::medianOf(perMember);
+    bench::Result mount = bench::compare(
+        rounds, 1, [] { newResourceStream("large.arc", 0)->release(); },
+        [] {
+            PHYSFS_mount("large.zip", nullptr, 0);
+            PHYSFS_unmount("large.zip");
+        });
+    std::printf("  %-58s %.2f us per member (%.2f-%.2f)  goal <= 1.00 us: %s\n",
+        "open an archive of 100 000 members", oursMicroseconds,
+        *std::min_element(perMember.begin(), perMember.end()),
+        *std::max_element(perMember.begin(), perMember.end()), oursMicroseconds <= 1.0 ? "met" : "NOT MET");
+    bench::report("open an archive of 100 000 members vs PhysicsFS mounting a zip", mount, 0);
 
-// One open and close of a member in an archive of 10 000, beside PhysicsFS in a zip of 10 000.
-void BM_OpenIn10000Members(benchmark::State& state)
-{
-    fixture();
     PHYSFS_mount("large.zip", nullptr, 0);
     std::vector<std::string> names;
     for (int i = 0; i < smallMembers; ++i)
-        names.push_back(Fixture::smallName((i * 7919) % smallMembers));
-    size_t next = 0;
-    sideBySide(
-        state, 0,
-        [&] {
-            ResourceStream* large = fixture().large;
-            large->close(large->open(names[next % names.size()].c_str()));
-        },
-        [&] { PHYSFS_close(PHYSFS_openRead(names[next++ % names.size()].c_str())); });
+        names.push_back(Fixture::smallName(static_cast<int>((i * 7919LL) % smallMembers)));
+    size_t ourNext = 0, peerNext = 0;
+    bench::report("open and close one of 100 000 members vs PhysicsFS",
+        bench::compare(
+            rounds, 2000, [&] { f.large->close(f.large->open(names[ourNext++ % names.size()].c_str())); },
+            [&] { PHYSFS_close(PHYSFS_openRead(names[peerNext++ % names.size()].c_str())); }),
+        0);
     PHYSFS_unmount("large.zip");
+    return 0;
 }
-
-}  // namespace
-
-BENCHMARK(BM_ReadPlainVsPhysfsStored)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadCompressedVsPhysfsDeflated)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadCompressedVsRawInflate)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadEncipheredVsRawDes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadBothVsRawInflateAndDes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_WritePlainVsFileWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_WriteCompressedVsRawDeflate)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_WriteEncipheredVsRawDes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_WriteBothVsRawDeflateAndDes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_OpenIn10000Members)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSeam.h"
 #include "gfx2d/LineClip.h"
-#include "gfx2d/TestSeam.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 

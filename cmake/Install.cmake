@@ -10,6 +10,8 @@ install(TARGETS torvik EXPORT TorvikTargets
 install(DIRECTORY torvik/include/torvik DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY platform/include/platform DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   PATTERN "testing.h" EXCLUDE
+  PATTERN "machine.h" EXCLUDE
+  PATTERN "endian.h" EXCLUDE
   PATTERN "testing" EXCLUDE)
 
 install(EXPORT TorvikTargets NAMESPACE Torvik:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Torvik)

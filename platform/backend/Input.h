@@ -2,12 +2,11 @@
 // and joysticks did into the DirectInput stand-in (the functions below it implements, called on
 // the caller's thread); the stand-in asks the chosen backend for the attached joysticks, opens
 // them, and has it deliver pending input. The sdl backend watches the SDL events the host pumps;
-// the virtual machine is scripted by tests (testing/Input.h).
+// the virtual machine is scripted by tests (testing/Input.h). Backend::input hands it out.
 #pragma once
 
 #include "platform/types.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,25 +76,7 @@ public:
     virtual int layoutCharacter(int scanCode) = 0;
 };
 
-// The chosen backend's input (made on first use).
+// The chosen backend's input (backend().input()).
 InputBackend& inputBackend();
-
-namespace sdlinput {
-std::unique_ptr<InputBackend> create();
-}
-namespace virtualinput {
-std::unique_ptr<InputBackend> create();
-
-// The test side of the virtual machine's joysticks (testing/Input.h): attaching one gives its id;
-// one that `opens` false is listed but cannot be opened.
-int attach(const JoystickInfo& info, bool opens);
-void detach(int id);
-void setAxis(int id, int axis, LONG value);
-void setButton(int id, int button, bool down);
-void setHat(int id, int hat, DWORD value);
-bool mouseCaptured();
-// Detaches every joystick.
-void reset();
-}  // namespace virtualinput
 
 }  // namespace platform::input

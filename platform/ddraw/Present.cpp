@@ -1,7 +1,5 @@
-// Showing the front buffer: the chosen backend's display, and the conversion of a frame to
-// 8-8-8 through the gamma ramp (a table per channel value, so a frame costs one lookup per
-// pixel for 16-bit layouts).
-#include "backend/Backend.h"
+// Showing the front buffer: the conversion of a frame to 8-8-8 through the gamma ramp (a table
+// per channel value, so a frame costs one lookup per pixel for 16-bit layouts).
 #include "backend/Display.h"
 #include "ddraw/PixelFormat.h"
 
@@ -9,11 +7,6 @@
 #include <vector>
 
 namespace platform {
-
-DisplayBackend& display()
-{
-    return backend().isVirtual() ? virtualdisplay::backend() : sdl::displayBackend();
-}
 
 void convertFrameToXRGB(const FrameView& frame, uint32_t* out, int outPitch)
 {

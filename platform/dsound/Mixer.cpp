@@ -45,10 +45,7 @@ Mixer::~Mixer() { output.reset(); }
 
 bool Mixer::open()
 {
-    if (backend().isVirtual())
-        output = virtualaudio::open(*this);
-    else
-        output = sdlaudio::open(*this, AudioFormat{});
+    output = backend().openAudio(*this, AudioFormat{});
     if (!output)
         return false;
     outputFormat = output->format();

@@ -2,6 +2,8 @@
 // masks and the palette, each checked against the file's real size before it is trusted.
 #include "gdi/BmpDecode.h"
 
+#include "platform/endian.h"
+
 namespace platform::gdi {
 
 namespace {
@@ -11,12 +13,9 @@ constexpr uint32_t kCoreHeader = 12;
 
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
 
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-int32_t s32(const uint8_t* p) { return static_cast<int32_t>(u32(p)); }
+using le::get16;
+using le::get32;
+int32_t s32(const uint8_t* p) { return static_cast<int32_t>(get32(p)); }
 
 // The Windows header versions: core (OS/2 1.x), info, V2, V3, V4 and V5. OS/2 2.x headers (16
 // to 64 bytes) mean other things by the same compression numbers, so they are not guessed at.
@@ -92,10 +91,10 @@ bool readBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout)
     if (size < kFileHeader + 4 || data[0] != 'B' || data[1] != 'M')
         return false;
     // A file that claims to be longer than it is was cut short.
-    if (u32(data + 2) > size)
+    if (get32(data + 2) > size)
         return false;
-    const size_t offBits = u32(data + 10);
-    const uint32_t headerSize = u32(data + 14);
+    const size_t offBits = get32(data + 10);
+    const uint32_t headerSize = get32(data + 14);
     if (!knownHeaderSize(headerSize) || kFileHeader + headerSize > size)
         return false;
     const uint8_t* h = data + kFileHeader;
@@ -105,20 +104,20 @@ bool readBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout)
     unsigned planes, bits;
     uint32_t compression = kRgb, imageSize = 0, colorsUsed = 0;
     if (core) {
-        width = u16(h + 4);
-        height = u16(h + 6);
-        planes = u16(h + 8);
-        bits = u16(h + 10);
+        width = get16(h + 4);
+        height = get16(h + 6);
+        planes = get16(h + 8);
+        bits = get16(h + 10);
     } else {
         width = s32(h + 4);
         height = s32(h + 8);
-        planes = u16(h + 12);
-        bits = u16(h + 14);
-        compression = u32(h + 16);
-        imageSize = u32(h + 20);
+        planes = get16(h + 12);
+        bits = get16(h + 14);
+        compression = get32(h + 16);
+        imageSize = get32(h + 20);
         if (!plausibleDensity(s32(h + 24), s32(h + 28)))
             return false;
-        colorsUsed = u32(h + 32);
+        colorsUsed = get32(h + 32);
     }
     layout.topDown = height < 0;
     if (layout.topDown)
@@ -153,7 +152,7 @@ bool readBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout)
                 paletteStart += maskBytes;
             }
             for (int i = 0; i < 3; ++i)
-                layout.masks[i] = u32(m + 4 * i);
+                layout.masks[i] = get32(m + 4 * i);
             if (!validMasks(layout.masks, layout.bitsPerPixel))
                 return false;
         }

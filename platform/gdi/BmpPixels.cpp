@@ -3,6 +3,8 @@
 // are in BmpRle.cpp.
 #include "gdi/BmpDecode.h"
 
+#include "platform/endian.h"
+
 #include <bit>
 
 namespace platform::gdi {
@@ -93,10 +95,8 @@ bool decodeBmpPixels(const BmpLayout& layout, const uint8_t* data, uint32_t* out
             break;
         case BmpCoding::Masks:
             for (int x = 0; x < layout.width; ++x) {
-                const uint32_t p = layout.bitsPerPixel == 16
-                    ? uint32_t(row[2 * x] | (row[2 * x + 1] << 8))
-                    : uint32_t(row[4 * x]) | (uint32_t(row[4 * x + 1]) << 8)
-                        | (uint32_t(row[4 * x + 2]) << 16) | (uint32_t(row[4 * x + 3]) << 24);
+                const uint32_t p
+                    = layout.bitsPerPixel == 16 ? le::get16(row + 2 * x) : le::get32(row + 4 * x);
                 target[x] = (red(p) << 16) | (green(p) << 8) | blue(p);
             }
             break;

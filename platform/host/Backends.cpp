@@ -1,13 +1,16 @@
 // The bootstrap table of backends and the one-time choice between them.
-// TORVIK_PLATFORM names one ("sdl", "virtual"); the default is sdl, and when its probe fails
-// (no video driver can start) the virtual machine is used and the fallback is logged.
+// TORVIK_PLATFORM names one ("sdl", "virtual"); the default is the table's first entry, and
+// when the named one cannot start (its probe fails) or no entry has the name, the table's last
+// entry, which always starts, is used and the fallback is logged.
 #include "backend/Backend.h"
+#include "backend/Input.h"
 #include "backend/sdl/SdlBackend.h"
 #include "backend/virtual/VirtualMachine.h"
 #include "platform/host.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,28 +29,33 @@ const BackendEntry bootstrap[] = {
     {"sdl", "SDL2 window, display, input and audio device", sdl::createBackend},
     {"virtual", "scripted machine for tests (no display, no sound card)", virtualmachine::createBackend},
 };
+const BackendEntry& fallback = *std::prev(std::end(bootstrap));
 
 std::unique_ptr<Backend> chosen;
 std::once_flag chooseOnce;
+
+const BackendEntry* entryNamed(const char* name)
+{
+    for (const BackendEntry& entry : bootstrap)
+        if (std::strcmp(entry.name, name) == 0)
+            return &entry;
+    return nullptr;
+}
 
 void choose()
 {
     const char* wanted = std::getenv("TORVIK_PLATFORM");
     if (!wanted || !*wanted)
-        wanted = "sdl";
-    for (const BackendEntry& entry : bootstrap) {
-        if (std::strcmp(entry.name, wanted) != 0)
-            continue;
-        chosen = entry.create();
-        if (chosen)
-            return;
-        log(2, (std::string("Platform backend '") + entry.name + "' is not usable here; using the virtual machine.").c_str());
-        break;
-    }
-    if (!chosen && std::strcmp(wanted, "sdl") != 0 && std::strcmp(wanted, "virtual") != 0)
-        log(2, (std::string("Unknown platform backend '") + wanted + "'; using the virtual machine.").c_str());
-    if (!chosen)
-        chosen = virtualmachine::createBackend();
+        wanted = bootstrap[0].name;
+    const BackendEntry* entry = entryNamed(wanted);
+    if (entry)
+        chosen = entry->create();
+    if (chosen)
+        return;
+    std::string why = entry ? std::string("Platform backend '") + wanted + "' is not usable here"
+                            : std::string("Unknown platform backend '") + wanted + "'";
+    log(2, (why + "; using the " + fallback.name + " machine.").c_str());
+    chosen = fallback.create();
 }
 
 }  // namespace
@@ -60,11 +68,15 @@ Backend& backend()
 
 const char* backendName() { return backend().name(); }
 
+DisplayBackend& display() { return backend().display(); }
+
+input::InputBackend& input::inputBackend() { return backend().input(); }
+
 namespace detail {
 // The test API forces the virtual machine before anything chose.
 void forceVirtualBackend()
 {
-    std::call_once(chooseOnce, [] { chosen = virtualmachine::createBackend(); });
+    std::call_once(chooseOnce, [] { chosen = entryNamed("virtual")->create(); });
 }
 }  // namespace detail
 

@@ -1,8 +1,6 @@
 // The fault registry behind platform::fault and platform::testing::failNext.
 #include "host/Fault.h"
 
-#include "platform/testing.h"
-
 #include <atomic>
 #include <map>
 #include <mutex>

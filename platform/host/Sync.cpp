@@ -31,7 +31,7 @@ bool& realTimeWaits()
     return enabled;
 }
 
-bool clockIsVirtual() { return backend().isVirtual(); }
+bool clockIsManual() { return backend().manualClock(); }
 
 void reachVirtual(uint32_t deadline)
 {

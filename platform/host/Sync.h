@@ -17,8 +17,8 @@ std::condition_variable& changed();
 
 // The virtual machine's manual clock (milliseconds), read and written under lock().
 uint32_t& virtualClock();
-// True when waits measure the virtual clock.
-bool clockIsVirtual();
+// True when waits measure the virtual clock (the backend's clock is manual).
+bool clockIsManual();
 // Whether virtual waits also end after their real duration (see above).
 bool& realTimeWaits();
 
@@ -29,11 +29,10 @@ constexpr uint32_t forever = 0xFFFFFFFF;
 
 // Waits (with `guard` holding lock()) until ready() is true or `milliseconds` have passed on the
 // clock; answers ready(). `milliseconds` == forever waits without limit.
-template <class Ready>
-bool waitFor(std::unique_lock<std::mutex>& guard, uint32_t milliseconds, Ready ready)
+template <class Ready> bool waitFor(std::unique_lock<std::mutex>& guard, uint32_t milliseconds, Ready ready)
 {
     using Steady = std::chrono::steady_clock;
-    const bool isVirtual = clockIsVirtual();
+    const bool manual = clockIsManual();
     const uint32_t virtualDeadline = virtualClock() + milliseconds;
     const auto realDeadline = Steady::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -43,14 +42,14 @@ bool waitFor(std::unique_lock<std::mutex>& guard, uint32_t milliseconds, Ready r
             changed().wait(guard);
             continue;
         }
-        if (isVirtual && static_cast<int32_t>(virtualClock() - virtualDeadline) >= 0)
+        if (manual && static_cast<int32_t>(virtualClock() - virtualDeadline) >= 0)
             return false;
-        if (isVirtual && !realTimeWaits()) {
+        if (manual && !realTimeWaits()) {
             reachVirtual(virtualDeadline);
             return ready();
         }
         if (Steady::now() >= realDeadline) {
-            if (isVirtual)
+            if (manual)
                 reachVirtual(virtualDeadline);
             return ready();
         }

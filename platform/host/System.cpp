@@ -1,5 +1,5 @@
-// Debugger output and the version query. Debugger lines go to one sink that the test API reads
-// (and to stderr when TORVIK_DEBUG_OUTPUT is set).
+// Debugger output and the version query. Debugger lines go to stderr when TORVIK_DEBUG_OUTPUT is
+// set, and are kept for the test API only while it asks.
 #include "host/System.h"
 
 #include "platform/host.h"
@@ -13,7 +13,16 @@ namespace platform::host {
 
 namespace {
 std::mutex outputLock;
+bool recordingOutput = false;  // guarded by outputLock
 std::vector<std::string> outputLines;
+}
+
+void recordDebugOutput(bool on)
+{
+    std::lock_guard<std::mutex> guard(outputLock);
+    recordingOutput = on;
+    if (!on)
+        outputLines.clear();
 }
 
 std::vector<std::string> debugOutput()
@@ -42,7 +51,8 @@ void OutputDebugStringA(LPCSTR text)
         return;
     {
         std::lock_guard<std::mutex> guard(platform::host::outputLock);
-        platform::host::outputLines.emplace_back(text);
+        if (platform::host::recordingOutput)
+            platform::host::outputLines.emplace_back(text);
     }
     if (std::getenv("TORVIK_DEBUG_OUTPUT"))
         std::fputs(text, stderr);

@@ -8,6 +8,8 @@
 
 namespace platform::host {
 
+// Debugger lines are kept only while the test API asks (off by default, forgotten when turned off).
+void recordDebugOutput(bool on);
 std::vector<std::string> debugOutput();
 void clearDebugOutput();
 

@@ -1,13 +1,15 @@
 // Window classes, windows and the message queue, as a Win32 program's window procedure and
-// message loop expect them. Windows live until the process ends (a destroyed window keeps its
-// record, so a handle is never reused and a test can still inspect it). The backend makes the
-// native window and turns its events into messages when the loop pumps.
+// message loop expect them. A destroyed window leaves the registry at once; handles are numbers
+// never reused, so a stale handle finds nothing. The backend makes the native window and turns its
+// events into messages when the loop pumps. Delivered messages are recorded only while the test
+// API asks.
 #include "host/Windows.h"
 
 #include "backend/Backend.h"
 #include "host/Sync.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -31,7 +33,8 @@ struct WindowClass {
 // Windows are made and used on the caller's thread; posting may come from any thread.
 std::recursive_mutex registryLock;
 std::vector<std::unique_ptr<WindowClass>> classes;
-std::vector<std::unique_ptr<Window>> windowList;
+std::map<uintptr_t, std::unique_ptr<Window>> windowList;  // by handle: oldest first
+uintptr_t nextHandle = 0x10000;
 ATOM nextAtom = 0xC000;
 
 std::deque<MSG> queue;  // guarded by sync::lock()
@@ -39,7 +42,37 @@ bool quitPosted = false;
 int quitCode = 0;
 int cursorShow = 0;
 
-HWND handleFor(Window* window) { return reinterpret_cast<HWND>(window); }
+std::atomic<bool> recording{false};
+std::mutex recordLock;
+std::map<uintptr_t, std::vector<MessageRecord>> records;  // guarded by recordLock
+
+HWND handleOf(uintptr_t id) { return reinterpret_cast<HWND>(id); }
+uintptr_t idOf(HWND handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+// Makes a window record with a fresh handle.
+HWND addWindow()
+{
+    std::lock_guard<std::recursive_mutex> guard(registryLock);
+    uintptr_t id = nextHandle++;
+    windowList.emplace(id, std::make_unique<Window>());
+    return handleOf(id);
+}
+
+// Forgets a window and the messages still queued for it, as the original platform does.
+void dropWindow(HWND handle)
+{
+    std::unique_ptr<Window> gone;
+    {
+        std::lock_guard<std::recursive_mutex> guard(registryLock);
+        auto it = windowList.find(idOf(handle));
+        if (it == windowList.end())
+            return;
+        gone = std::move(it->second);
+        windowList.erase(it);
+    }
+    std::lock_guard<std::mutex> guard(sync::lock());
+    std::erase_if(queue, [handle](const MSG& msg) { return msg.hwnd == handle; });
+}
 
 WindowClass* findClass(LPCSTR name)
 {
@@ -84,10 +117,8 @@ bool takeMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool rem
 Window* find(HWND handle)
 {
     std::lock_guard<std::recursive_mutex> guard(registryLock);
-    for (auto& w : windowList)
-        if (handleFor(w.get()) == handle)
-            return w.get();
-    return nullptr;
+    auto it = windowList.find(idOf(handle));
+    return it == windowList.end() ? nullptr : it->second.get();
 }
 
 Window* live(HWND handle)
@@ -100,8 +131,8 @@ std::vector<HWND> allWindows()
 {
     std::lock_guard<std::recursive_mutex> guard(registryLock);
     std::vector<HWND> handles;
-    for (auto& w : windowList)
-        handles.push_back(handleFor(w.get()));
+    for (auto& [id, window] : windowList)
+        handles.push_back(handleOf(id));
     return handles;
 }
 
@@ -110,7 +141,10 @@ LRESULT deliver(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     Window* window = find(handle);
     if (!window || !window->proc)
         return 0;
-    window->messages.push_back({message, wParam, lParam});
+    if (recording.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> guard(recordLock);
+        records[idOf(handle)].push_back({message, wParam, lParam});
+    }
     return window->proc(handle, message, wParam, lParam);
 }
 
@@ -119,6 +153,41 @@ void post(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     std::lock_guard<std::mutex> guard(sync::lock());
     queue.push_back(MSG{handle, message, wParam, lParam, 0, {}});
     sync::changed().notify_all();
+}
+
+void postFocus(HWND handle, bool active)
+{
+    if (active) {
+        post(handle, WM_ACTIVATEAPP, TRUE, 0);
+        post(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+    } else {
+        post(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+        post(handle, WM_ACTIVATEAPP, FALSE, 0);
+    }
+}
+
+void recordMessages(bool on)
+{
+    std::lock_guard<std::mutex> guard(recordLock);
+    recording = on;
+    if (!on)
+        records.clear();
+}
+
+std::vector<MessageRecord> recordedMessages(HWND handle)
+{
+    std::lock_guard<std::mutex> guard(recordLock);
+    auto it = records.find(idOf(handle));
+    return it == records.end() ? std::vector<MessageRecord>{} : it->second;
+}
+
+std::vector<HWND> recordedWindows()
+{
+    std::lock_guard<std::mutex> guard(recordLock);
+    std::vector<HWND> handles;
+    for (auto& [id, messages] : records)
+        handles.push_back(handleOf(id));
+    return handles;
 }
 
 RECT frameFor(DWORD style)
@@ -136,11 +205,15 @@ void resetAll()
 {
     {
         std::lock_guard<std::recursive_mutex> guard(registryLock);
-        for (auto& w : windowList)
-            if (w->alive && w->native)
-                backend().destroyWindow(handleFor(w.get()));
+        for (auto& [id, window] : windowList)
+            if (window->alive && window->native)
+                backend().destroyWindow(handleOf(id));
         windowList.clear();
         classes.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(recordLock);
+        records.clear();
     }
     std::lock_guard<std::mutex> guard(sync::lock());
     queue.clear();
@@ -186,24 +259,23 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    host::WindowClass* windowClass;
+    HWND handle;
     Window* window;
     {
         std::lock_guard<std::recursive_mutex> guard(host::registryLock);
-        windowClass = className ? host::findClass(className) : nullptr;
+        host::WindowClass* windowClass = className ? host::findClass(className) : nullptr;
         if (!windowClass)
             return nullptr;
-        auto made = std::make_unique<Window>();
-        window = made.get();
-        host::windowList.push_back(std::move(made));
+        handle = host::addWindow();
+        window = host::find(handle);
+        window->className = windowClass->name;
+        window->proc = windowClass->proc;
     }
     Desktop desktop = backend().desktop();
     if (x == CW_USEDEFAULT)
         x = y = 0;
     if (width == CW_USEDEFAULT)
         width = desktop.width / 2, height = desktop.height / 2;
-    window->className = windowClass->name;
-    window->proc = windowClass->proc;
     window->instance = instance;
     window->title = windowName ? windowName : "";
     window->style = style;
@@ -211,18 +283,21 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->x = x, window->y = y, window->width = width, window->height = height;
     window->frame = host::frameFor(style);
     window->alive = true;
-    HWND handle = host::handleFor(window);
 
     CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
         windowName, className, exStyle};
+    // The window procedure may destroy the window it is creating, so it is looked up again after
+    // every message.
     auto fail = [&] {
-        window->alive = false;
-        if (window->native)
+        if (Window* left = host::find(handle); left && left->native)
             backend().destroyWindow(handle);
-        window->native = false;
+        host::dropWindow(handle);
         return static_cast<HWND>(nullptr);
     };
     if (!host::deliver(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)))
+        return fail();
+    window = host::live(handle);
+    if (!window)
         return fail();
 
     NativeWindowRequest wanted;
@@ -240,11 +315,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->visible = wanted.visible;
 
     if (host::deliver(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
-        host::deliver(handle, WM_DESTROY, 0, 0);
-        host::deliver(handle, WM_NCDESTROY, 0, 0);
+        if (host::live(handle)) {
+            host::deliver(handle, WM_DESTROY, 0, 0);
+            host::deliver(handle, WM_NCDESTROY, 0, 0);
+        }
         return fail();
     }
-    return handle;
+    return host::live(handle) ? handle : nullptr;
 }
 
 BOOL DestroyWindow(HWND handle)
@@ -254,11 +331,13 @@ BOOL DestroyWindow(HWND handle)
         return FALSE;
     host::deliver(handle, WM_DESTROY, 0, 0);
     host::deliver(handle, WM_NCDESTROY, 0, 0);
-    window->alive = false;
-    window->visible = false;
+    // The procedure may have destroyed it while it was told.
+    window = host::find(handle);
+    if (!window)
+        return TRUE;
     if (window->native)
         backend().destroyWindow(handle);
-    window->native = false;
+    host::dropWindow(handle);
     return TRUE;
 }
 
@@ -378,8 +457,8 @@ BOOL SetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT)
     if (!window)
         return FALSE;
     window->x = x, window->y = y, window->width = width, window->height = height;
-    backend().moveWindow(handle, x + window->frame.left, y + window->frame.top, window->clientWidth(),
-        window->clientHeight());
+    backend().moveWindow(
+        handle, x + window->frame.left, y + window->frame.top, window->clientWidth(), window->clientHeight());
     return TRUE;
 }
 
@@ -406,7 +485,8 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (!msg)
         return FALSE;
     backend().pumpEvents();
-    return host::takeMessage(msg, window, filterMin, filterMax, (removeMessage & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return host::takeMessage(msg, window, filterMin, filterMax, (removeMessage & PM_REMOVE) != 0) ? TRUE
+                                                                                                  : FALSE;
 }
 
 BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax)

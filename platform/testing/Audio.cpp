@@ -1,9 +1,10 @@
 // The virtual machine's audio test API (testing/Audio.h) over the virtual device and the mixer.
 #include "platform/testing/Audio.h"
 
-#include "backend/Audio.h"
+#include "backend/virtual/VirtualAudio.h"
 #include "dsound/Mixer.h"
 #include "dsound/SecondaryBuffer.h"
+#include "platform/endian.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,18 +13,9 @@ namespace platform::testing::audio {
 
 namespace {
 
-Format toTesting(const AudioFormat& f) { return Format{f.rate, f.bits, f.channels}; }
+using le::append16;
+using le::append32;
 
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void put16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
 void copy3(float* out, const dsound::Vec3& v)
 {
     out[0] = v.x;
@@ -33,10 +25,7 @@ void copy3(float* out, const dsound::Vec3& v)
 
 }  // namespace
 
-void setDevice(const Format& format, bool available)
-{
-    virtualaudio::setDevice(AudioFormat{format.rate, format.bits, format.channels}, available);
-}
+void setDevice(const Format& format, bool available) { virtualaudio::setDevice(format, available); }
 
 bool render(uint32_t milliseconds)
 {
@@ -46,7 +35,7 @@ bool render(uint32_t milliseconds)
 
 bool renderFrames(uint32_t frames) { return virtualaudio::render(frames); }
 
-Format captureFormat() { return toTesting(virtualaudio::outputFormat()); }
+Format captureFormat() { return virtualaudio::outputFormat(); }
 
 std::vector<uint8_t> capture() { return virtualaudio::capture(); }
 
@@ -68,17 +57,17 @@ bool writeCaptureWav(const std::string& path)
     std::vector<uint8_t> data = virtualaudio::capture();
     std::vector<uint8_t> file;
     file.insert(file.end(), {'R', 'I', 'F', 'F'});
-    put32(file, static_cast<uint32_t>(36 + data.size()));
+    append32(file, static_cast<uint32_t>(36 + data.size()));
     file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(file, 16);
-    put16(file, WAVE_FORMAT_PCM);
-    put16(file, static_cast<uint16_t>(f.channels));
-    put32(file, static_cast<uint32_t>(f.rate));
-    put32(file, static_cast<uint32_t>(f.rate * f.blockAlign()));
-    put16(file, static_cast<uint16_t>(f.blockAlign()));
-    put16(file, static_cast<uint16_t>(f.bits));
+    append32(file, 16);
+    append16(file, WAVE_FORMAT_PCM);
+    append16(file, static_cast<uint16_t>(f.channels));
+    append32(file, static_cast<uint32_t>(f.rate));
+    append32(file, static_cast<uint32_t>(f.rate * f.blockAlign()));
+    append16(file, static_cast<uint16_t>(f.blockAlign()));
+    append16(file, static_cast<uint16_t>(f.bits));
     file.insert(file.end(), {'d', 'a', 't', 'a'});
-    put32(file, static_cast<uint32_t>(data.size()));
+    append32(file, static_cast<uint32_t>(data.size()));
     file.insert(file.end(), data.begin(), data.end());
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)

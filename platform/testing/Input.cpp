@@ -1,8 +1,8 @@
 // The virtual machine's input devices for tests (see testing/Input.h).
 #include "platform/testing/Input.h"
 
-#include "backend/Input.h"
-#include "platform/testing.h"
+#include "backend/virtual/VirtualInput.h"
+#include "backend/virtual/VirtualMachine.h"
 
 namespace platform::testing::input {
 
@@ -35,7 +35,7 @@ void setJoystickHat(int id, int hat, DWORD value) { machine::virtualinput::setHa
 void setForeground(HWND window, bool active)
 {
     machine::windowActivated(window, active);
-    setFocus(window, active);
+    virtualmachine::setFocus(window, active);
 }
 
 void reset()

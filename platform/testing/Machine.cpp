@@ -7,6 +7,9 @@
 #include "host/System.h"
 #include "host/Windows.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace platform::detail {
 void forceVirtualBackend();
 }
@@ -14,6 +17,8 @@ void forceVirtualBackend();
 namespace platform::testing {
 
 void useVirtualMachine() { detail::forceVirtualBackend(); }
+
+void recordMessages(bool on) { host::recordMessages(on); }
 
 void setDesktop(int width, int height, int bitsPerPixel)
 {
@@ -38,15 +43,28 @@ void setRealTimeSleep(bool enabled)
     sync::realTimeWaits() = enabled;
 }
 
-void failNext(const std::string& operation, HRESULT result, int times) { fault::set(operation, result, times); }
+void failNext(const std::string& operation, HRESULT result, int times)
+{
+    fault::set(operation, result, times);
+}
 
 void clearFaults() { fault::clear(); }
 
-std::vector<HWND> windows() { return host::allWindows(); }
+std::vector<HWND> windows()
+{
+    std::vector<HWND> all = host::allWindows();
+    for (HWND recorded : host::recordedWindows())
+        if (std::find(all.begin(), all.end(), recorded) == all.end())
+            all.push_back(recorded);
+    // Handles are numbered in order of creation.
+    std::sort(all.begin(), all.end(), std::less<HWND>());
+    return all;
+}
 
 WindowInfo window(HWND handle)
 {
     WindowInfo info;
+    info.messages = host::recordedMessages(handle);
     host::Window* window = host::find(handle);
     if (!window)
         return info;
@@ -62,29 +80,16 @@ WindowInfo window(HWND handle)
     info.clientHeight = window->clientHeight();
     info.visible = window->visible;
     info.alive = window->alive;
-    info.messages = window->messages;
     return info;
 }
 
 int cursorShowCount() { return host::cursorCount(); }
 
-void closeWindow(HWND handle)
-{
-    virtualmachine::queueEvent([handle] { host::post(handle, WM_CLOSE, 0, 0); });
-}
+void closeWindow(HWND handle) { virtualmachine::closeWindow(handle); }
 
-void setFocus(HWND handle, bool active)
-{
-    virtualmachine::queueEvent([handle, active] {
-        if (active) {
-            host::post(handle, WM_ACTIVATEAPP, TRUE, 0);
-            host::post(handle, WM_ACTIVATE, WA_ACTIVE, 0);
-        } else {
-            host::post(handle, WM_ACTIVATE, WA_INACTIVE, 0);
-            host::post(handle, WM_ACTIVATEAPP, FALSE, 0);
-        }
-    });
-}
+void setFocus(HWND handle, bool active) { virtualmachine::setFocus(handle, active); }
+
+void recordDebugOutput(bool on) { host::recordDebugOutput(on); }
 
 std::vector<std::string> debugOutput() { return host::debugOutput(); }
 

@@ -1,6 +1,6 @@
 // The image operations on every 16-bit layout: 5-5-5 and 4-4-4 surfaces (the second through the
 // generic pixel format) write and read their pixels with their own conversions, as 5-6-5 does.
-#include "gfx2d/TestSeam.h"
+#include "TestSeam.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         platform::testing::useVirtualMachine();
+        platform::testing::recordMessages(true);
         platform::testing::resetDisplay();
         platform::testing::clearFaults();
         platform::testing::setDesktop(1600, 1200, 16);

@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-using namespace demotest;
+using testsupport::Program;
+using testsupport::XServer;
 
 namespace {
 
@@ -106,12 +107,12 @@ TEST(DemoUnderXvfb, ScreenShowsTheDemosLastFrameWhereTheConsolePlacedIt)
 {
     if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("import"))
         GTEST_SKIP() << "needs Xvfb and ImageMagick's import (scripts/install-deps.sh installs them)";
-    XServer server("1024x768x16", 15000);
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    XServer server("1024x768x16");
+    ASSERT_TRUE(server.running()) << server.failure();
 
     const std::filesystem::path shot = testsupport::scratchDir() / "shot.bmp";
     const std::filesystem::path output = testsupport::scratchDir() / "demo.out";
-    Child demo({TORVIK_DEMO, "--frames", "40", "--screenshot", shot.string(), "--hold", "6000"},
+    Program demo({TORVIK_DEMO, "--frames", "40", "--screenshot", shot.string(), "--hold", "6000"},
         {"DISPLAY=" + server.display(), "TORVIK_PLATFORM=sdl", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
             "SDL_DISKAUDIOFILE=/dev/null", "SDL_DISKAUDIODELAY=0",
             std::string("LSAN_OPTIONS=suppressions=") + DEMO_LSAN_SUPPRESSIONS},
@@ -127,7 +128,9 @@ TEST(DemoUnderXvfb, ScreenShowsTheDemosLastFrameWhereTheConsolePlacedIt)
                   "import -display " + server.display() + " -window root -depth 8 ppm:" + root.string()),
         0);
 
-    EXPECT_EQ(demo.wait(60000), 0) << testsupport::readText(output);
+    int status = -1;
+    EXPECT_TRUE(demo.waitForExit(std::chrono::seconds(60), &status)) << testsupport::readText(output);
+    EXPECT_EQ(status, 0) << testsupport::readText(output);
     EXPECT_NE(testsupport::readText(output).find("Demo drew 40 frames"), std::string::npos)
         << testsupport::readText(output);
 

@@ -2,7 +2,7 @@
 // test seam's Bitmap, with helpers to read and write pixels and to read the log.
 #pragma once
 
-#include "gfx2d/TestSeam.h"
+#include "TestSeam.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 #include "ScriptedSurface.h"

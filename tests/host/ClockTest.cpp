@@ -74,13 +74,18 @@ TEST(Clock, ThreadEndIsAwaitedWithItsExitCode)
     CloseHandle(thread);
 }
 
-TEST(DebugOutput, LinesReachTheSink)
+TEST(DebugOutput, LinesReachTheSinkOnlyWhileRecorded)
 {
+    OutputDebugStringA("unrecorded\n");
+    EXPECT_TRUE(platform::testing::debugOutput().empty());
+    platform::testing::recordDebugOutput(true);
     OutputDebugStringA("first\n");
     OutputDebugStringA("second\n");
     auto lines = platform::testing::debugOutput();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "second\n");
+    platform::testing::recordDebugOutput(false);
+    EXPECT_TRUE(platform::testing::debugOutput().empty());
 }
 
 TEST(Version, NtFamilyFivePointOne)

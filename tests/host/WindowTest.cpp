@@ -31,7 +31,8 @@ void registerClass(const char* name, WNDPROC proc)
 
 HWND makeWindow(const char* className, DWORD style = WS_POPUP)
 {
-    return CreateWindowExA(0, className, "title", style, 10, 20, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(
+        0, className, "title", style, 10, 20, 200, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::vector<UINT> messagesOf(HWND window)
@@ -42,9 +43,16 @@ std::vector<UINT> messagesOf(HWND window)
     return ids;
 }
 
+// Every test watches the messages its windows receive.
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override { platform::testing::recordMessages(true); }
+    void TearDown() override { platform::testing::recordMessages(false); }
+};
+
 }  // namespace
 
-TEST(Window, CreationSendsNcCreateThenCreate)
+TEST_F(Window, CreationSendsNcCreateThenCreate)
 {
     registerClass("Accept", acceptAll);
     HWND window = makeWindow("Accept");
@@ -58,7 +66,7 @@ TEST(Window, CreationSendsNcCreateThenCreate)
     EXPECT_TRUE(info.alive);
 }
 
-TEST(Window, RefusedCreationFails)
+TEST_F(Window, RefusedCreationFails)
 {
     registerClass("NoNc", refuse<WM_NCCREATE, FALSE>);
     registerClass("NoCreate", refuse<WM_CREATE, -1>);
@@ -72,14 +80,14 @@ TEST(Window, RefusedCreationFails)
     EXPECT_FALSE(IsWindow(all[1]));
 }
 
-TEST(Window, FirstRegistrationOfAClassStays)
+TEST_F(Window, FirstRegistrationOfAClassStays)
 {
     registerClass("Twice", acceptAll);
     registerClass("Twice", refuse<WM_CREATE, -1>);
     EXPECT_NE(makeWindow("Twice"), nullptr);
 }
 
-TEST(Window, FrameSizesAgreeWithAdjustWindowRect)
+TEST_F(Window, FrameSizesAgreeWithAdjustWindowRect)
 {
     registerClass("Framed", acceptAll);
     for (DWORD style : {WS_POPUP | WS_VISIBLE | WS_SYSMENU, WS_OVERLAPPEDWINDOW}) {
@@ -99,7 +107,7 @@ TEST(Window, FrameSizesAgreeWithAdjustWindowRect)
     }
 }
 
-TEST(Window, PostedMessagesArriveInOrderAndDispatch)
+TEST_F(Window, PostedMessagesArriveInOrderAndDispatch)
 {
     registerClass("Queue", acceptAll);
     HWND window = makeWindow("Queue");
@@ -115,7 +123,7 @@ TEST(Window, PostedMessagesArriveInOrderAndDispatch)
     EXPECT_EQ(messagesOf(window).back(), WM_USER + 4);
 }
 
-TEST(Window, CloseDestroysThroughDefWindowProcAndQuitEndsTheLoop)
+TEST_F(Window, CloseDestroysThroughDefWindowProcAndQuitEndsTheLoop)
 {
     registerClass("Closing", [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (message == WM_DESTROY)
@@ -135,17 +143,86 @@ TEST(Window, CloseDestroysThroughDefWindowProcAndQuitEndsTheLoop)
     EXPECT_FALSE(IsWindow(window));
 }
 
-TEST(Window, SystemMetricsComeFromTheDesktop)
+TEST_F(Window, SystemMetricsComeFromTheDesktop)
 {
     platform::testing::setDesktop(1600, 1200, 16);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1600);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1200);
 }
 
-TEST(Window, CursorCounter)
+TEST_F(Window, CursorCounter)
 {
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(FALSE), -2);
     EXPECT_EQ(ShowCursor(TRUE), -1);
     EXPECT_EQ(platform::testing::cursorShowCount(), -1);
+}
+
+// Without a test asking, nothing is recorded and destroyed windows are gone: a long-running
+// program keeps only its live windows.
+TEST(WindowRegistry, DestroyedWindowsLeaveAndTheirHandlesAreNotReused)
+{
+    registerClass("Plain", acceptAll);
+    HWND first = makeWindow("Plain");
+    ASSERT_NE(first, nullptr);
+    PostMessageA(first, WM_USER, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    DispatchMessageA(&msg);
+    EXPECT_TRUE(platform::testing::window(first).messages.empty());
+
+    ASSERT_TRUE(DestroyWindow(first));
+    EXPECT_TRUE(platform::testing::windows().empty());
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(DestroyWindow(first));
+    RECT rect;
+    EXPECT_FALSE(GetWindowRect(first, &rect));
+    EXPECT_FALSE(PostMessageA(first, WM_USER, 0, 0)) << "a destroyed window takes no posts";
+
+    HWND second = makeWindow("Plain");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(platform::testing::windows(), std::vector<HWND>{second});
+}
+
+TEST(WindowRegistry, RecordingStopsAndForgetsWhenTurnedOff)
+{
+    registerClass("Watched", acceptAll);
+    platform::testing::recordMessages(true);
+    HWND window = makeWindow("Watched");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(messagesOf(window), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+    platform::testing::recordMessages(false);
+    EXPECT_TRUE(messagesOf(window).empty());
+    SendMessageA(window, WM_USER, 0, 0);
+    EXPECT_TRUE(messagesOf(window).empty());
+}
+
+TEST(WindowRegistry, MessagesQueuedForADestroyedWindowGoWithIt)
+{
+    registerClass("Plain", acceptAll);
+    HWND gone = makeWindow("Plain");
+    HWND staying = makeWindow("Plain");
+    PostMessageA(gone, WM_USER, 1, 0);
+    PostMessageA(staying, WM_USER, 2, 0);
+    PostMessageA(gone, WM_USER, 3, 0);
+    ASSERT_TRUE(DestroyWindow(gone));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, staying);
+    EXPECT_EQ(msg.wParam, 2u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+// A window procedure that destroys its window while it is being made gets no window back.
+TEST(WindowRegistry, WindowDestroyedDuringCreationIsNotReturned)
+{
+    registerClass("SelfDestroying", [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_CREATE)
+            DestroyWindow(window);
+        return DefWindowProcA(window, message, wParam, lParam);
+    });
+    EXPECT_EQ(makeWindow("SelfDestroying"), nullptr);
+    EXPECT_TRUE(platform::testing::windows().empty());
 }

@@ -18,6 +18,7 @@ struct Probe {
 
 Probe probe()
 {
+    pt::recordDebugOutput(true);
     pt::clearDebugOutput();
     Probe result;
     GetDXVersion(&result.version, &result.platform);

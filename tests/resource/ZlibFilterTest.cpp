@@ -1,5 +1,6 @@
 // InflateInput and DeflateOutput: zlib streams made by Python's zlib are read, ours are read by
-// Python, and damaged streams end early without a negative count.
+// Python, damaged streams end early without a negative count, and every stream, good or damaged,
+// inflates as zlib itself inflates it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 
 #include "TestSupport.h"
 #include "torvik/Filters.h"
+
+#include <zlib.h>
 
 using testsupport::haveProgram;
 using testsupport::run;
@@ -198,6 +201,83 @@ TEST(DeflateOutput, WithoutASinkWritesNothing)
     DeflateOutput deflate(nullptr);
     EXPECT_EQ(deflate.rdbuf()->sputn("abc", 3), 0);
     EXPECT_EQ(deflate.getWritten(), 0);
+}
+
+// What zlib's own inflate makes of `compressed`: the bytes, and whether the stream ended well.
+std::pair<std::string, bool> zlibInflate(const std::string& compressed)
+{
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    z.avail_in = static_cast<uInt>(compressed.size());
+    std::string out;
+    char buffer[4096];
+    int code;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        code = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    } while (code == Z_OK);
+    inflateEnd(&z);
+    return {out, code == Z_STREAM_END};
+}
+
+TEST(InflateInput, EveryStreamInflatesAsZlibInflatesIt)
+{
+    std::string text = randomText(90000, 11);
+    std::string noise(70000, '\0');
+    std::mt19937 random(5);
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    auto compressed = [](const std::string& plain, int level) {
+        uLongf size = compressBound(static_cast<uLong>(plain.size()));
+        std::string out(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+            static_cast<uLong>(plain.size()), level);
+        out.resize(size);
+        return out;
+    };
+    auto flipped = [](std::string data, size_t at) {
+        data[at] = static_cast<char>(data[at] ^ 0x21);
+        return data;
+    };
+    std::string good = compressed(text, 6);
+    struct Case {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"level 1", compressed(text, 1)},
+        {"level 6", good},
+        {"level 9", compressed(text, 9)},
+        {"stored blocks", compressed(noise, 0)},
+        {"incompressible", compressed(noise, 6)},
+        {"nothing", compressed("", 6)},
+        {"bytes after the stream", good + "trailing"},
+        {"cut after the header", good.substr(0, 2)},
+        {"cut in the middle", good.substr(0, good.size() / 2)},
+        {"cut in the checksum", good.substr(0, good.size() - 1)},
+        {"flipped header", flipped(good, 0)},
+        {"flipped first block", flipped(good, 3)},
+        {"flipped middle", flipped(good, good.size() / 2)},
+        {"flipped checksum", flipped(good, good.size() - 1)},
+        {"flipped stored length", flipped(compressed(noise, 0), 4)},
+    };
+    for (const Case& c : cases) {
+        auto [expected, wellEnded] = zlibInflate(c.data);
+        for (int piece : {1, 7, 4096, 65536}) {
+            std::filesystem::remove("torvik.log");
+            std::string out = inflateAll(c.data, piece);
+            bool logged = std::filesystem::exists("torvik.log")
+                && testsupport::readText("torvik.log").find("Error") != std::string::npos;
+            EXPECT_EQ(logged, !wellEnded) << c.what << ", pieces of " << piece;
+            if (wellEnded) {
+                EXPECT_EQ(out, expected) << c.what << ", pieces of " << piece;
+            } else if (std::string(c.what).rfind("cut", 0) == 0) {
+                EXPECT_EQ(out, expected.substr(0, out.size())) << c.what << ": only good bytes";
+            }
+        }
+    }
 }
 
 }  // namespace

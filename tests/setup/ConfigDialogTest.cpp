@@ -52,7 +52,7 @@ class ConfigDialogTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new setuptest::XServer;
+        server = new testsupport::XServer;
         if (server->running())
             setenv("DISPLAY", server->display().c_str(), 1);
     }
@@ -67,7 +67,7 @@ protected:
             GTEST_SKIP() << "no X server for the widgets: " << server->failure();
     }
 
-    static setuptest::XServer* server;
+    static testsupport::XServer* server;
     std::vector<std::string> failures;
     std::unique_ptr<ConfigDialog> open(const std::string& path = kSettingsFileName)
     {
@@ -76,7 +76,7 @@ protected:
     }
 };
 
-setuptest::XServer* ConfigDialogTest::server = nullptr;
+testsupport::XServer* ConfigDialogTest::server = nullptr;
 
 }  // namespace
 

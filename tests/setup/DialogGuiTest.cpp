@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::writeFile;
-using setuptest::waitUntil;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool"})
             if (!testsupport::haveProgram(tool))
                 GTEST_SKIP() << tool << " is not installed";
-        server_ = std::make_unique<setuptest::XServer>();
+        server_ = std::make_unique<testsupport::XServer>();
         if (!server_->running())
             GTEST_SKIP() << server_->failure();
     }
@@ -44,7 +44,10 @@ protected:
     // Starts the dialog in the current directory and waits for its window.
     std::string start()
     {
-        program_ = std::make_unique<setuptest::Program>(QUAVEROSETUP_EXECUTABLE, server_->display());
+        // A sanitizer build of the program must not fail its exit over the libraries' leaks.
+        program_ = std::make_unique<testsupport::Program>(std::vector<std::string>{QUAVEROSETUP_EXECUTABLE},
+            std::vector<std::string>{"DISPLAY=" + server_->display(),
+                std::string("LSAN_OPTIONS=suppressions=") + QUAVEROSETUP_LSAN_SUPPRESSIONS});
         std::string window;
         waitUntil(10s, [&] { return !(window = findWindow(kMainTitle)).empty(); });
         return window;
@@ -93,8 +96,8 @@ protected:
         EXPECT_EQ(status, 0);
     }
 
-    std::unique_ptr<setuptest::XServer> server_;
-    std::unique_ptr<setuptest::Program> program_;
+    std::unique_ptr<testsupport::XServer> server_;
+    std::unique_ptr<testsupport::Program> program_;
 };
 
 }  // namespace

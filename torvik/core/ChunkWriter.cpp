@@ -1,24 +1,17 @@
 // The chunk writer of "dxenum.bin" (see ChunkWriter.h).
 #include "core/ChunkWriter.h"
 
+#include "platform/endian.h"
+
 #include <cstring>
 
-namespace {
-
-void putU32(std::ostream& out, uint32_t value)
-{
-    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-        static_cast<char>(value >> 24)};
-    out.write(bytes, 4);
-}
-
-}  // namespace
+using platform::le::write32;
 
 OpenChunk beginChunk(std::ostream& out, uint32_t tag, OpenChunk* parent)
 {
     OpenChunk chunk{&out, out.tellp(), tag, 8, parent};
-    putU32(out, tag);
-    putU32(out, 8);
+    write32(out, tag);
+    write32(out, 8);
     return chunk;
 }
 
@@ -30,7 +23,7 @@ void writeBytes(OpenChunk& chunk, const void* bytes, size_t count)
 
 void writeU32(OpenChunk& chunk, uint32_t value)
 {
-    putU32(*chunk.out, value);
+    write32(*chunk.out, value);
     chunk.size += 4;
 }
 
@@ -47,8 +40,8 @@ void closeChunk(OpenChunk& chunk)
     std::ostream& out = *chunk.out;
     std::streamoff end = out.tellp();
     out.seekp(chunk.start);
-    putU32(out, chunk.tag);
-    putU32(out, chunk.size);
+    write32(out, chunk.tag);
+    write32(out, chunk.size);
     out.seekp(end);
     if (chunk.parent)
         chunk.parent->size += chunk.size;

@@ -1,6 +1,8 @@
 // Field-by-field serialisation of the records "dxenum.bin" stores (see DXRecords.h).
 #include "core/DXRecords.h"
 
+#include "platform/endian.h"
+
 #include <cstring>
 
 namespace {
@@ -9,16 +11,8 @@ class Record {
 public:
     explicit Record(size_t size) { bytes_.reserve(size); }
 
-    void u16(uint32_t value)
-    {
-        bytes_.push_back(static_cast<uint8_t>(value));
-        bytes_.push_back(static_cast<uint8_t>(value >> 8));
-    }
-    void u32(uint32_t value)
-    {
-        u16(value & 0xFFFF);
-        u16(value >> 16);
-    }
+    void u16(uint16_t value) { platform::le::append16(bytes_, value); }
+    void u32(uint32_t value) { platform::le::append32(bytes_, value); }
     void guid(const GUID& id)
     {
         u32(id.Data1);

@@ -3,6 +3,7 @@
 // stream that ends early leaves the rows read so far and -1112 in getLastResult.
 #include "gfx2d/ImageRows.h"
 #include "gfx2d/OffscreenBitmap.h"
+#include "platform/endian.h"
 #include "torvik/Bitmaps.h"
 
 #include <algorithm>
@@ -11,11 +12,8 @@
 
 namespace {
 
-uint32_t u32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+using platform::le::get16;
+using platform::le::get32;
 
 bool readExactly(std::istream& in, uint8_t* bytes, size_t count)
 {
@@ -36,11 +34,11 @@ bool readBmpHeader(std::istream& in, BmpKind& kind)
     if (!readExactly(in, rest, sizeof rest))
         return false;
     const uint8_t* info = rest + 6;
-    if (u32(rest + 2) != 54 || u32(info) != 40 || u16(info + 12) != 1 || u16(info + 14) != 24
-        || u32(info + 16) != 0)
+    if (get32(rest + 2) != 54 || get32(info) != 40 || get16(info + 12) != 1 || get16(info + 14) != 24
+        || get32(info + 16) != 0)
         return false;
-    kind.width = static_cast<int32_t>(u32(info + 4));
-    kind.height = static_cast<int32_t>(u32(info + 8));
+    kind.width = static_cast<int32_t>(get32(info + 4));
+    kind.height = static_cast<int32_t>(get32(info + 8));
     return kind.width > 0 && kind.height > 0;
 }
 
@@ -56,7 +54,7 @@ void OffscreenBitmap::readRaw(std::istream& in)
         lastResult = TORVIK_STREAM_ENDED;
         return;
     }
-    if (u32(depth) != 24) {
+    if (get32(depth) != 24) {
         lastResult = TORVIK_NOT_24_BIT;
         return;
     }
@@ -106,7 +104,7 @@ Drawable* newBitmap(std::istream& in, int flags)
     uint8_t start[8];
     if (!readExactly(in, start, sizeof start))
         return nullptr;
-    const uint32_t a = u32(start), b = u32(start + 4);
+    const uint32_t a = get32(start), b = get32(start + 4);
     if ((a & 0xFFFF) != 0x4D42)
         return newBitmap(in, static_cast<int32_t>(a), static_cast<int32_t>(b), flags);
 

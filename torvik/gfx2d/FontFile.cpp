@@ -4,23 +4,15 @@
 
 #include "core/ReportReason.h"
 #include "gfx2d/BitmapFont.h"
+#include "platform/endian.h"
 #include "torvik/Bitmaps.h"
 
 #include <cstring>
 #include <istream>
 #include <ostream>
 
-namespace {
-
-void put16(uint8_t* at, unsigned value)
-{
-    at[0] = uint8_t(value & 0xFF);
-    at[1] = uint8_t((value >> 8) & 0xFF);
-}
-
-unsigned get16(const uint8_t* at) { return unsigned(at[0]) | (unsigned(at[1]) << 8); }
-
-}  // namespace
+using platform::le::get16;
+using platform::le::put16;
 
 GlyphRecords encodeGlyphs(const GlyphTable& glyphs)
 {

@@ -4,6 +4,7 @@
 // arrived in place and is reported as -1112.
 #include "gfx2d/Bitmap.h"
 #include "gfx2d/ImageRows.h"
+#include "platform/endian.h"
 
 #include <algorithm>
 #include <istream>
@@ -15,17 +16,8 @@ namespace {
 constexpr int kBmpHeaderSize = 54;
 constexpr uint32_t kPixelsPerMetre = 4720;
 
-void put16(uint8_t*& p, uint32_t v)
-{
-    *p++ = uint8_t(v);
-    *p++ = uint8_t(v >> 8);
-}
-
-void put32(uint8_t*& p, uint32_t v)
-{
-    put16(p, v & 0xFFFF);
-    put16(p, v >> 16);
-}
+using platform::le::append16;
+using platform::le::append32;
 
 // Rows of BMP files and padded pixel data end on a multiple of 4 bytes.
 size_t paddedRow(int width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
@@ -33,25 +25,22 @@ size_t paddedRow(int width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
 void writeBmpHeader(std::ostream& out, int width, int height)
 {
     const uint32_t imageSize = uint32_t(paddedRow(width) * size_t(height));
-    uint8_t header[kBmpHeaderSize];
-    uint8_t* p = header;
-    *p++ = 'B';
-    *p++ = 'M';
-    put32(p, imageSize + kBmpHeaderSize);
-    put32(p, 0);
-    put32(p, kBmpHeaderSize);
-    put32(p, 40);
-    put32(p, uint32_t(width));
-    put32(p, uint32_t(height));
-    put16(p, 1);
-    put16(p, 24);
-    put32(p, 0);
-    put32(p, imageSize);
-    put32(p, kPixelsPerMetre);
-    put32(p, kPixelsPerMetre);
-    put32(p, 0);
-    put32(p, 0);
-    out.write(reinterpret_cast<const char*>(header), kBmpHeaderSize);
+    std::vector<uint8_t> header{'B', 'M'};
+    append32(header, imageSize + kBmpHeaderSize);
+    append32(header, 0);
+    append32(header, kBmpHeaderSize);
+    append32(header, 40);
+    append32(header, uint32_t(width));
+    append32(header, uint32_t(height));
+    append16(header, 1);
+    append16(header, 24);
+    append32(header, 0);
+    append32(header, imageSize);
+    append32(header, kPixelsPerMetre);
+    append32(header, kPixelsPerMetre);
+    append32(header, 0);
+    append32(header, 0);
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
 }
 
 }  // namespace
@@ -120,12 +109,11 @@ int Bitmap::writeImage(std::ostream& out, int asBMP)
             out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
         }
     } else {
-        uint8_t header[12];
-        uint8_t* p = header;
-        put32(p, uint32_t(width));
-        put32(p, uint32_t(height));
-        put32(p, 24);
-        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        std::vector<uint8_t> header;
+        append32(header, uint32_t(width));
+        append32(header, uint32_t(height));
+        append32(header, 24);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
         std::vector<uint8_t> row(size_t(width) * 3);
         for (int y = 0; y < height; ++y) {
             rows.toBytes(rowAt(y), ByteOrder::Rgb, row.data(), width);

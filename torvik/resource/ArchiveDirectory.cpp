@@ -1,13 +1,16 @@
 // The directory walk over an archive's member headers, and a member's reading chain. The file
 // comes from outside: every length is checked against the end of the file before it is used, so
-// a damaged archive costs neither unbounded memory nor an endless walk; a member's data is only
-// ever read through a window of its own stored size.
+// a damaged archive costs neither unbounded memory nor an endless walk; the headers are read
+// through one large window of the file, and a member's data only ever through a window of its
+// own stored size.
 #include "resource/ArchiveDirectory.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/endian.h"
 #include "resource/ArchiveFormat.h"
 #include "torvik/Filters.h"
 #include "torvik/Report.h"
@@ -22,24 +25,70 @@ struct MemberHeader {
     int32_t flags = 0;
 };
 
+// The directory's view of the file: one large window of its bytes, moved on only when a header
+// lies outside it, so that walking many small members costs one read per window instead of a
+// seek and a buffer refill per header. Nothing past the file's end is ever handed out.
+class HeaderWindow {
+public:
+    HeaderWindow(std::istream& file, int64_t end)
+        : file(file)
+        , end(end)
+        , bytes(windowSize)
+    {
+    }
+
+    // The `count` bytes at `position`, or null when the file ends (or fails) before them.
+    const uint8_t* at(int64_t position, int64_t count)
+    {
+        if (position < 0 || count < 0 || count > end - position || count > windowSize)
+            return nullptr;
+        if (position < start || position + count > start + filled) {
+            file.clear();
+            file.seekg(position);
+            file.read(reinterpret_cast<char*>(bytes.data()), std::min<int64_t>(windowSize, end - position));
+            start = position;
+            filled = file.gcount();
+            if (count > filled)
+                return nullptr;
+        }
+        return bytes.data() + (position - start);
+    }
+
+private:
+    static constexpr int64_t windowSize = 256 << 10;
+
+    std::istream& file;
+    const int64_t end;
+    std::vector<uint8_t> bytes;
+    int64_t start = 0;
+    int64_t filled = 0;
+};
+
+int32_t int32At(const uint8_t* at) { return static_cast<int32_t>(platform::le::get32(at)); }
+
 // Reads the header at `start`; false when it is damaged. `dataStart` is where its data begins.
-bool readHeader(std::istream& file, int64_t start, int64_t end, MemberHeader& header, int64_t& dataStart)
+bool readHeader(HeaderWindow& window, int64_t start, MemberHeader& header, int64_t& dataStart)
 {
-    int32_t nameLength;
-    if (!readInt32(file, nameLength))
+    const uint8_t* length = window.at(start, 4);
+    if (!length)
+        return false;
+    int32_t nameLength = int32At(length);
+    if (nameLength < 0)
         return false;
     dataStart = start + memberHeaderFixed + int64_t(nameLength);
-    if (nameLength < 0 || dataStart > end)
-        return false;
     int32_t kept = std::min(nameLength, longestMemberName);
-    header.name.resize(kept);
-    file.read(header.name.data(), kept);
-    if (file.gcount() != kept)
+    const uint8_t* name = window.at(start + 4, kept);
+    if (!name)
         return false;
-    if (nameLength > kept)
-        file.seekg(nameLength - kept, std::ios_base::cur);
-    return readInt32(file, header.dataOffset) && readInt32(file, header.unpackedSize)
-        && readInt32(file, header.storedSize) && readInt32(file, header.flags) && header.storedSize >= 0;
+    header.name.assign(reinterpret_cast<const char*>(name), kept);
+    const uint8_t* fields = window.at(start + 4 + int64_t(nameLength), 16);
+    if (!fields)
+        return false;
+    header.dataOffset = int32At(fields);
+    header.unpackedSize = int32At(fields + 4);
+    header.storedSize = int32At(fields + 8);
+    header.flags = int32At(fields + 12);
+    return header.storedSize >= 0;
 }
 
 }  // namespace
@@ -52,10 +101,11 @@ void readArchiveDirectory(std::istream& file, ObjectHashSet& directory)
     file.seekg(position);
     if (position < 0 || end < 0)
         return;
+    HeaderWindow window(file, end);
     while (position < end) {
         MemberHeader header;
         int64_t dataStart;
-        if (!readHeader(file, position, end, header, dataStart)) {
+        if (!readHeader(window, position, header, dataStart)) {
             std::string where
                 = "Archive directory ends at a damaged member header at byte " + std::to_string(position);
             ReportWarning(0, where.c_str(), 1);
@@ -64,7 +114,6 @@ void readArchiveDirectory(std::istream& file, ObjectHashSet& directory)
         directory.put(new ArchiveEntry(String(header.name.c_str()), header.dataOffset, header.unpackedSize,
             header.storedSize, header.flags));
         position = dataStart + header.storedSize;
-        file.seekg(position);
     }
 }
 

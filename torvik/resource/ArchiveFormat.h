@@ -2,6 +2,8 @@
 // member header (name length, name, data offset, unpacked size, stored size, flags).
 #pragma once
 
+#include "platform/endian.h"
+
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -12,5 +14,16 @@ constexpr int32_t memberHeaderFixed = 20;
 constexpr int32_t longestMemberName = 1000;
 
 // Reads one integer; false when the stream ended first.
-bool readInt32(std::istream& in, int32_t& value);
-void writeInt32(std::ostream& out, int32_t value);
+inline bool readInt32(std::istream& in, int32_t& value)
+{
+    uint32_t bits;
+    if (!platform::le::read32(in, bits))
+        return false;
+    value = static_cast<int32_t>(bits);
+    return true;
+}
+
+inline void writeInt32(std::ostream& out, int32_t value)
+{
+    platform::le::write32(out, static_cast<uint32_t>(value));
+}

@@ -1,9 +1,12 @@
-// zlib compression and decompression through fixed 4096-byte buffers allocated with the
-// filter. Inflating ends at the end of the compressed stream, at a cut-off source and at
-// corrupt data: the count handed out is always the number of good bytes, never negative.
+// Compression and decompression of zlib streams through fixed 4096-byte buffers allocated with
+// the filter: zlib deflates, ISA-L's inflater (two to three times faster than zlib's, with the
+// same Adler-32 check) inflates. Inflating ends at the end of the compressed stream, at a
+// cut-off source and at corrupt data: the count handed out is always the number of good bytes,
+// never negative, and failures are reported with zlib's codes whichever library found them.
 #include "resource/ZlibBuffer.h"
 
 #include <cstring>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include "torvik/Report.h"
@@ -12,140 +15,155 @@ namespace {
 
 constexpr int blockSize = 4096;
 
-class ZlibBuffer : public FilterBuffer {
+class InflateBuffer : public FilterBuffer {
 public:
-    // Deflating onto `sink` when `deflating`, else inflating from `source`.
-    ZlibBuffer(bool deflating, std::istream* source, std::ostream* sink);
-    ~ZlibBuffer() override;
+    explicit InflateBuffer(std::istream* source);
 
     int readBlock(char* buffer, int size) override;
-    int writeBlock(const char* data, int size) override;
+    int writeBlock(const char*, int) override { return 0; }
 
 private:
-    void finishDeflating();
-    void endInflating(int code, const char* why);
+    void end(int code, const char* why);
 
-    bool deflating_;
-    int result_ = Z_OK;
-    bool ready_ = false;
-    bool ended_ = false;
-    char output_[blockSize];
-    char input_[blockSize];
-    int inputPosition_ = 0;
-    int inputFill_ = 0;
-    z_stream stream_;
-    std::istream* source_;
-    std::ostream* sink_;
+    std::istream* source;
+    bool sourceEnded = false;
+    bool ended = false;
+    char input[blockSize];
+    inflate_state state;
 };
 
-ZlibBuffer::ZlibBuffer(bool deflating, std::istream* source, std::ostream* sink)
-    : deflating_(deflating)
-    , source_(source)
-    , sink_(sink)
+InflateBuffer::InflateBuffer(std::istream* source)
+    : source(source)
 {
-    std::memset(&stream_, 0, sizeof stream_);
-    result_ = deflating_ ? deflateInit(&stream_, Z_DEFAULT_COMPRESSION) : inflateInit(&stream_);
-    ready_ = result_ == Z_OK;
-    if (!ready_)
-        ReportError(
-            result_, deflating_ ? "Cannot start zlib compression" : "Cannot start zlib decompression");
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_ZLIB;
 }
 
-ZlibBuffer::~ZlibBuffer()
-{
-    if (!ready_)
-        return;
-    if (deflating_) {
-        finishDeflating();
-        deflateEnd(&stream_);
-    } else {
-        inflateEnd(&stream_);
-    }
-}
-
-void ZlibBuffer::endInflating(int code, const char* why)
+void InflateBuffer::end(int code, const char* why)
 {
     if (code != Z_STREAM_END)
         ReportError(code, why);
-    ended_ = true;
+    ended = true;
 }
 
-int ZlibBuffer::readBlock(char* buffer, int size)
+int InflateBuffer::readBlock(char* buffer, int size)
 {
-    if (deflating_ || !source_ || !ready_ || ended_ || size <= 0)
+    if (!source || ended || size <= 0)
         return 0;
-    stream_.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream_.avail_out = static_cast<uInt>(size);
-    while (stream_.avail_out > 0) {
-        if (inputPosition_ == inputFill_) {
-            source_->read(input_, blockSize);
-            inputFill_ = static_cast<int>(source_->gcount());
-            inputPosition_ = 0;
-            if (inputFill_ == 0) {
-                endInflating(Z_BUF_ERROR, "Compressed data ends before its zlib stream does");
-                break;
-            }
+    state.next_out = reinterpret_cast<uint8_t*>(buffer);
+    state.avail_out = static_cast<uint32_t>(size);
+    while (state.avail_out > 0) {
+        if (state.avail_in == 0 && !sourceEnded) {
+            source->read(input, blockSize);
+            auto got = static_cast<uint32_t>(source->gcount());
+            sourceEnded = got == 0;
+            state.next_in = reinterpret_cast<uint8_t*>(input);
+            state.avail_in = got;
         }
-        stream_.next_in = reinterpret_cast<Bytef*>(input_ + inputPosition_);
-        stream_.avail_in = static_cast<uInt>(inputFill_ - inputPosition_);
-        int code = inflate(&stream_, Z_NO_FLUSH);
-        inputPosition_ = inputFill_ - static_cast<int>(stream_.avail_in);
-        if (code != Z_OK) {
-            endInflating(code, "Corrupt compressed data: the zlib stream ends here");
+        // The inflater may hold decoded bytes of input it took earlier: it is asked even when
+        // no new input came.
+        uint32_t room = state.avail_out;
+        int code = isal_inflate(&state);
+        if (code < 0 || code == ISAL_NEED_DICT) {
+            end(Z_DATA_ERROR, "Corrupt compressed data: the zlib stream ends here");
+            break;
+        }
+        if (state.block_state == ISAL_BLOCK_FINISH) {
+            end(Z_STREAM_END, nullptr);
+            break;
+        }
+        if (sourceEnded && state.avail_in == 0 && state.avail_out == room) {
+            end(Z_BUF_ERROR, "Compressed data ends before its zlib stream does");
             break;
         }
     }
-    return size - static_cast<int>(stream_.avail_out);
+    return size - static_cast<int>(state.avail_out);
 }
 
-int ZlibBuffer::writeBlock(const char* data, int size)
+class DeflateBuffer : public FilterBuffer {
+public:
+    explicit DeflateBuffer(std::ostream* sink);
+    ~DeflateBuffer() override;
+
+    int readBlock(char*, int) override { return 0; }
+    int writeBlock(const char* data, int size) override;
+
+private:
+    void finish();
+
+    int result = Z_OK;
+    bool ready = false;
+    char output[blockSize];
+    z_stream stream;
+    std::ostream* sink;
+};
+
+DeflateBuffer::DeflateBuffer(std::ostream* sink)
+    : sink(sink)
 {
-    if (!deflating_ || !sink_)
+    std::memset(&stream, 0, sizeof stream);
+    result = deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+    ready = result == Z_OK;
+    if (!ready)
+        ReportError(result, "Cannot start zlib compression");
+}
+
+DeflateBuffer::~DeflateBuffer()
+{
+    if (!ready)
+        return;
+    finish();
+    deflateEnd(&stream);
+}
+
+int DeflateBuffer::writeBlock(const char* data, int size)
+{
+    if (!sink)
         return 0;
-    if (result_ != Z_OK) {
-        reportWritten(result_);
-        return result_;
+    if (result != Z_OK) {
+        reportWritten(result);
+        return result;
     }
     if (size <= 0)
         return 0;
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    stream_.avail_in = static_cast<uInt>(size);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = static_cast<uInt>(size);
     do {
-        stream_.next_out = reinterpret_cast<Bytef*>(output_);
-        stream_.avail_out = blockSize;
-        int code = deflate(&stream_, Z_NO_FLUSH);
+        stream.next_out = reinterpret_cast<Bytef*>(output);
+        stream.avail_out = blockSize;
+        int code = deflate(&stream, Z_NO_FLUSH);
         // Z_BUF_ERROR only says that this round had nothing left to do.
         if (code != Z_OK && code != Z_BUF_ERROR) {
-            result_ = code;
+            result = code;
             ReportError(code, "zlib compression failed");
             reportWritten(code);
             return code;
         }
-        int produced = blockSize - static_cast<int>(stream_.avail_out);
+        int produced = blockSize - static_cast<int>(stream.avail_out);
         if (produced > 0)
-            sink_->write(output_, produced);
-    } while (stream_.avail_in > 0 || stream_.avail_out == 0);
+            sink->write(output, produced);
+    } while (stream.avail_in > 0 || stream.avail_out == 0);
     reportWritten(size);
     return size;
 }
 
-void ZlibBuffer::finishDeflating()
+void DeflateBuffer::finish()
 {
-    if (result_ != Z_OK || !sink_)
+    if (result != Z_OK || !sink)
         return;
-    stream_.next_in = nullptr;
-    stream_.avail_in = 0;
+    stream.next_in = nullptr;
+    stream.avail_in = 0;
     int code;
     do {
-        stream_.next_out = reinterpret_cast<Bytef*>(output_);
-        stream_.avail_out = blockSize;
-        code = deflate(&stream_, Z_FINISH);
-        int produced = blockSize - static_cast<int>(stream_.avail_out);
+        stream.next_out = reinterpret_cast<Bytef*>(output);
+        stream.avail_out = blockSize;
+        code = deflate(&stream, Z_FINISH);
+        int produced = blockSize - static_cast<int>(stream.avail_out);
         if (produced > 0)
-            sink_->write(output_, produced);
+            sink->write(output, produced);
     } while (code == Z_OK);
     if (code != Z_STREAM_END) {
-        result_ = code;
+        result = code;
         ReportError(code, "zlib compression could not finish its stream");
     }
 }
@@ -154,10 +172,10 @@ void ZlibBuffer::finishDeflating()
 
 std::unique_ptr<FilterBuffer> newInflateBuffer(std::istream* source)
 {
-    return std::make_unique<ZlibBuffer>(false, source, nullptr);
+    return std::make_unique<InflateBuffer>(source);
 }
 
 std::unique_ptr<FilterBuffer> newDeflateBuffer(std::ostream* sink)
 {
-    return std::make_unique<ZlibBuffer>(true, nullptr, sink);
+    return std::make_unique<DeflateBuffer>(sink);
 }

@@ -1,4 +1,5 @@
-// The zlib buffers of InflateInput and DeflateOutput; the one place the library calls zlib.
+// The buffers of InflateInput and DeflateOutput: the one place the library calls zlib (deflating)
+// and ISA-L (inflating zlib streams).
 #pragma once
 
 #include <istream>

@@ -1,13 +1,13 @@
 // The sdl backend's audio device: SDL's default output device (SDL_AUDIODRIVER and the other
 // SDL settings apply, so the disk driver captures the output to a file). SDL converts our
 // format to the hardware's if they differ; no device at all means no output.
-#include "backend/Audio.h"
+#include "backend/sdl/SdlHost.h"
 #include "platform/host.h"
 
 #include <SDL.h>
 #include <string>
 
-namespace platform::sdlaudio {
+namespace platform::sdl {
 
 namespace {
 
@@ -16,7 +16,10 @@ constexpr Uint16 periodSamples = 512;
 
 class SdlOutput final : public AudioOutput {
 public:
-    SdlOutput(AudioSource& source) : source(source) {}
+    SdlOutput(AudioSource& source)
+        : source(source)
+    {
+    }
 
     ~SdlOutput() override
     {
@@ -83,7 +86,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> open(AudioSource& source, const AudioFormat& format)
+std::unique_ptr<AudioOutput> openAudio(AudioSource& source, const AudioFormat& format)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log(3, (std::string("SDL audio could not start: ") + SDL_GetError()).c_str());
@@ -95,4 +98,4 @@ std::unique_ptr<AudioOutput> open(AudioSource& source, const AudioFormat& format
     return output;
 }
 
-}  // namespace platform::sdlaudio
+}  // namespace platform::sdl

@@ -2,7 +2,6 @@
 // full-screen window (there is no real mode switch on X11 or Wayland: the mode's frame is
 // scaled to the display), and frames shown through the window surface, converted to 8-8-8 with
 // the gamma ramp and scaled when the frame and the window differ in size.
-#include "backend/Display.h"
 #include "backend/sdl/SdlHost.h"
 
 #include <SDL.h>

@@ -23,7 +23,8 @@ std::vector<EventObserver> observers;
 
 LPARAM pointParam(int x, int y)
 {
-    return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(static_cast<int16_t>(x)), static_cast<WORD>(static_cast<int16_t>(y))));
+    return static_cast<LPARAM>(
+        MAKELONG(static_cast<WORD>(static_cast<int16_t>(x)), static_cast<WORD>(static_cast<int16_t>(y))));
 }
 
 WPARAM mouseKeys()
@@ -51,12 +52,10 @@ void postWindowEvent(HWND window, const SDL_WindowEvent& event)
         host::post(window, WM_CLOSE, 0, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        host::post(window, WM_ACTIVATEAPP, TRUE, 0);
-        host::post(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        host::postFocus(window, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        host::post(window, WM_ACTIVATE, WA_INACTIVE, 0);
-        host::post(window, WM_ACTIVATEAPP, FALSE, 0);
+        host::postFocus(window, false);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         host::post(window, WM_PAINT, 0, 0);
@@ -93,7 +92,10 @@ void postKey(HWND window, const SDL_KeyboardEvent& event)
     if (down && !alt) {
         int character = 0;
         switch (codes.virtualKey) {
-        case 0x08: case 0x09: case 0x0D: case 0x1B:
+        case 0x08:
+        case 0x09:
+        case 0x0D:
+        case 0x1B:
             character = codes.virtualKey;
             break;
         default:
@@ -157,7 +159,8 @@ void translate(const SDL_Event& event)
         break;
     case SDL_MOUSEWHEEL:
         if (HWND window = handleOf(event.wheel.windowID))
-            host::post(window, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint32_t>(event.wheel.y * 120) << 16), 0);
+            host::post(window, WM_MOUSEWHEEL,
+                static_cast<WPARAM>(static_cast<uint32_t>(event.wheel.y * 120) << 16), 0);
         break;
     default:
         break;
@@ -169,7 +172,6 @@ public:
     ~SdlBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     const char* name() const override { return "sdl"; }
-    bool isVirtual() const override { return false; }
 
     Desktop desktop() override
     {
@@ -186,7 +188,8 @@ public:
     uint32_t ticks() override
     {
         using namespace std::chrono;
-        return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        return static_cast<uint32_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
 
     void sleep(uint32_t milliseconds) override
@@ -197,6 +200,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
+    bool manualClock() const override { return false; }
+
     bool createWindow(HWND window, const NativeWindowRequest& wanted) override
     {
         Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -204,7 +209,8 @@ public:
             flags |= SDL_WINDOW_BORDERLESS;
         if (wanted.topmost)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        SDL_Window* native = SDL_CreateWindow(wanted.title.c_str(), wanted.x, wanted.y, wanted.clientWidth, wanted.clientHeight, flags);
+        SDL_Window* native = SDL_CreateWindow(
+            wanted.title.c_str(), wanted.x, wanted.y, wanted.clientWidth, wanted.clientHeight, flags);
         if (!native) {
             log(1, (std::string("SDL could not create a window: ") + SDL_GetError()).c_str());
             return false;
@@ -266,6 +272,23 @@ public:
             translate(event);
         }
     }
+
+    DisplayBackend& display() override { return displayBackend(); }
+
+    input::InputBackend& input() override
+    {
+        std::call_once(inputMade, [this] { inputSource = createInput(); });
+        return *inputSource;
+    }
+
+    std::unique_ptr<AudioOutput> openAudio(AudioSource& source, const AudioFormat& format) override
+    {
+        return sdl::openAudio(source, format);
+    }
+
+private:
+    std::once_flag inputMade;
+    std::unique_ptr<input::InputBackend> inputSource;
 };
 
 }  // namespace

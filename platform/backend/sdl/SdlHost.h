@@ -1,8 +1,11 @@
 // The sdl backend's host side: SDL2 video and events, native windows, the clock.
 // Other sdl families (display, input, audio) find a handle's SDL window here and watch the
-// events the host pumps.
+// events the host pumps; the backend hands out the families made below.
 #pragma once
 
+#include "backend/Audio.h"
+#include "backend/Display.h"
+#include "backend/Input.h"
 #include "backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
@@ -19,5 +22,11 @@ HWND handleOf(Uint32 windowId);
 // Every SDL event the host pumps is shown to the observers first (caller's thread).
 using EventObserver = std::function<void(const SDL_Event&)>;
 void addEventObserver(EventObserver observer);
+
+// The service families.
+DisplayBackend& displayBackend();
+std::unique_ptr<input::InputBackend> createInput();
+// SDL's default output device; null when there is none.
+std::unique_ptr<AudioOutput> openAudio(AudioSource& source, const AudioFormat& format);
 
 }  // namespace platform::sdl

@@ -3,8 +3,6 @@
 // right stick rx/ry, triggers z/rz, the d-pad as hat 0); other joysticks keep SDL's axes in order
 // (x, y, z, rx, ry, rz, then the sliders), buttons and hats, with their kind as the subtype.
 // Key codes come from the one table of SdlKeys.h.
-#include "backend/Backend.h"
-#include "backend/Input.h"
 #include "backend/sdl/SdlHost.h"
 #include "backend/sdl/SdlKeys.h"
 #include "platform/dinput.h"
@@ -371,6 +369,10 @@ public:
 
 }  // namespace
 
-std::unique_ptr<InputBackend> create() { return std::make_unique<SdlInput>(); }
-
 }  // namespace platform::input::sdlinput
+
+namespace platform::sdl {
+
+std::unique_ptr<input::InputBackend> createInput() { return std::make_unique<input::sdlinput::SdlInput>(); }
+
+}  // namespace platform::sdl

@@ -1,6 +1,6 @@
 // The virtual machine's audio device: it renders only when a test asks, in the device format the
 // test chose, and keeps everything it rendered (the capture) for inspection.
-#include "backend/Audio.h"
+#include "backend/virtual/VirtualAudio.h"
 
 #include <mutex>
 
@@ -18,7 +18,11 @@ std::vector<uint8_t> captured;
 
 class VirtualOutput final : public AudioOutput {
 public:
-    VirtualOutput(AudioSource& source, const AudioFormat& format) : source(source), current(format) {}
+    VirtualOutput(AudioSource& source, const AudioFormat& format)
+        : source(source)
+        , current(format)
+    {
+    }
 
     ~VirtualOutput() override
     {

@@ -1,6 +1,6 @@
 // The virtual machine's display: configured drivers and resolutions, the mode it was switched
 // to, and the last frame presented, kept for tests.
-#include "backend/Display.h"
+#include "backend/virtual/VirtualDisplay.h"
 
 namespace platform::virtualdisplay {
 
@@ -44,12 +44,12 @@ public:
         std::vector<uint32_t> xrgb(count);
         convertFrameToXRGB(view, xrgb.data(), view.width * 4);
 
-        Frame frame;
+        PresentedFrame frame;
         frame.width = view.width;
         frame.height = view.height;
         frame.bitsPerPixel = view.bytesPerPixel * 8;
         frame.window = window;
-        frame.pixels16.resize(count);
+        frame.pixels.resize(count);
         frame.rgb.resize(count * 3);
         for (int y = 0; y < view.height; ++y) {
             const uint8_t* row = view.bits + static_cast<ptrdiff_t>(y) * view.pitch;
@@ -60,9 +60,9 @@ public:
                 frame.rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
                 frame.rgb[3 * i + 2] = static_cast<uint8_t>(c);
                 if (view.bytesPerPixel == 2) {
-                    frame.pixels16[i] = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+                    frame.pixels[i] = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
                 } else {
-                    frame.pixels16[i] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) |
+                    frame.pixels[i] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) |
                                                               ((c >> 3) & 0x001F));
                 }
             }
@@ -93,7 +93,7 @@ void reset()
     state() = State{};
 }
 
-DisplayBackend& backend()
+DisplayBackend& display()
 {
     static VirtualDisplay display;
     return display;

@@ -1,7 +1,7 @@
 // The virtual machine's input: joysticks that tests attach with their kind and controls, and
 // their values. Keys, mouse and focus go straight into the DirectInput stand-in from the test API;
 // nothing waits for a pump. US keyboard layout only.
-#include "backend/Input.h"
+#include "backend/virtual/VirtualInput.h"
 
 #include <algorithm>
 #include <vector>

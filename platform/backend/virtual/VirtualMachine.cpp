@@ -2,7 +2,11 @@
 // the clock is the manual clock of Sync.h; machine events wait in a queue for the next pump.
 #include "backend/virtual/VirtualMachine.h"
 
+#include "backend/virtual/VirtualAudio.h"
+#include "backend/virtual/VirtualDisplay.h"
+#include "backend/virtual/VirtualInput.h"
 #include "host/Sync.h"
+#include "host/Windows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +37,6 @@ std::vector<std::function<void()>> pendingEvents;
 class VirtualBackend final : public Backend {
 public:
     const char* name() const override { return "virtual"; }
-    bool isVirtual() const override { return true; }
     Desktop desktop() override { return virtualmachine::desktop(); }
 
     uint32_t ticks() override
@@ -52,12 +55,14 @@ public:
         sync::waitFor(guard, milliseconds, [] { return false; });
     }
 
+    bool manualClock() const override { return true; }
+
     bool createWindow(HWND, const NativeWindowRequest&) override { return true; }
-    void destroyWindow(HWND) override {}
-    void setWindowTitle(HWND, const std::string&) override {}
-    void showWindow(HWND, bool) override {}
-    void moveWindow(HWND, int, int, int, int) override {}
-    void setCursorVisible(bool) override {}
+    void destroyWindow(HWND) override { }
+    void setWindowTitle(HWND, const std::string&) override { }
+    void showWindow(HWND, bool) override { }
+    void moveWindow(HWND, int, int, int, int) override { }
+    void setCursorVisible(bool) override { }
     // A captioned, sizeable frame as the original platform drew it: 4-pixel borders, 23 at the top.
     RECT frameThickness(bool framed) override { return framed ? RECT{4, 23, 4, 4} : RECT{0, 0, 0, 0}; }
 
@@ -71,6 +76,23 @@ public:
         for (auto& event : events)
             event();
     }
+
+    DisplayBackend& display() override { return virtualdisplay::display(); }
+
+    input::InputBackend& input() override
+    {
+        std::call_once(inputMade, [this] { inputSource = input::virtualinput::create(); });
+        return *inputSource;
+    }
+
+    std::unique_ptr<AudioOutput> openAudio(AudioSource& source, const AudioFormat&) override
+    {
+        return virtualaudio::open(source);
+    }
+
+private:
+    std::once_flag inputMade;
+    std::unique_ptr<input::InputBackend> inputSource;
 };
 
 }  // namespace
@@ -87,6 +109,16 @@ void queueEvent(std::function<void()> event)
 {
     std::lock_guard<std::mutex> guard(eventLock);
     pendingEvents.push_back(std::move(event));
+}
+
+void closeWindow(HWND window)
+{
+    queueEvent([window] { host::post(window, WM_CLOSE, 0, 0); });
+}
+
+void setFocus(HWND window, bool active)
+{
+    queueEvent([window, active] { host::postFocus(window, active); });
 }
 
 void reset()

@@ -19,6 +19,10 @@ Desktop& desktop();
 // GetMessageA), where it usually posts messages.
 void queueEvent(std::function<void()> event);
 
+// The user closes the window (WM_CLOSE), or it gains or loses the focus, at the next pump.
+void closeWindow(HWND window);
+void setFocus(HWND window, bool active);
+
 // Forgets queued events and restores the default desktop.
 void reset();
 

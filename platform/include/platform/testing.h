@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/machine.h"
 
 #include <cstdint>
 #include <string>
@@ -30,11 +31,11 @@ void failNext(const std::string& operation, HRESULT result, int times = 1);
 void clearFaults();
 
 // ---- Windows and messages --------------------------------------------------------------------
-struct MessageRecord {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
+// Records every message a window procedure receives from now on (on), or stops and forgets the
+// records (off). Off until a test asks; a destroyed window's records stay while it is on.
+void recordMessages(bool on);
+
+using MessageRecord = platform::MessageRecord;
 struct WindowInfo {
     std::string className;
     std::string title;
@@ -43,9 +44,10 @@ struct WindowInfo {
     int x = 0, y = 0, width = 0, height = 0;  // outer rectangle
     int clientWidth = 0, clientHeight = 0;
     bool visible = false;
-    bool alive = false;
-    std::vector<MessageRecord> messages;  // every message its window procedure received
+    bool alive = false;  // false: destroyed, and only the messages are known
+    std::vector<MessageRecord> messages;  // what its window procedure received while recording
 };
+// The live windows and those destroyed while recording, oldest first.
 std::vector<HWND> windows();
 WindowInfo window(HWND handle);
 int cursorShowCount();
@@ -55,6 +57,9 @@ void closeWindow(HWND handle);  // the user closes it: WM_CLOSE
 void setFocus(HWND handle, bool active);  // WM_ACTIVATEAPP / WM_ACTIVATE
 
 // ---- Debugger output -------------------------------------------------------------------------
+// Keeps the lines OutputDebugStringA writes from now on (on), or stops and forgets them (off).
+// Off until a test asks.
+void recordDebugOutput(bool on);
 std::vector<std::string> debugOutput();
 void clearDebugOutput();
 

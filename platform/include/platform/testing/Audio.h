@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dsound.h"
+#include "platform/machine.h"
 
 #include <cstdint>
 #include <string>
@@ -11,11 +12,7 @@
 
 namespace platform::testing::audio {
 
-struct Format {
-    int rate = 44100;
-    int bits = 16;
-    int channels = 2;
-};
+using Format = platform::AudioFormat;
 
 // The device that the next DirectSoundCreate opens (when no sound is open already); with
 // `available` false there is no device and DirectSoundCreate fails.

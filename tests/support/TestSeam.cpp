@@ -1,5 +1,5 @@
-// The surface-adopting Bitmap of the test seam.
-#include "gfx2d/TestSeam.h"
+// The surface-adopting Bitmap of the tests (TestSeam.h).
+#include "TestSeam.h"
 
 #include "gfx2d/PixelFormats.h"
 
