@@ -13,8 +13,8 @@
 
 namespace {
 
-using demotest::Child;
-using demotest::XServer;
+using testsupport::Program;
+using testsupport::XServer;
 
 // xdotool on `display`, bounded in time; its output.
 std::string xdotool(const std::string& display, const std::string& arguments)
@@ -29,11 +29,11 @@ TEST(InputExampleUnderXvfb, TypedKeysAndClicksArriveAsMessagesAndDeviceEvents)
     for (const char* tool : {"Xvfb", "xdotool"})
         if (!testsupport::haveProgram(tool))
             GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
-    XServer server("1024x768x16", 15000);
+    XServer server("1024x768x16", std::chrono::seconds(15));
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
 
     const std::string output = (testsupport::scratchDir() / "input.out").string();
-    Child example({EXAMPLE_INPUT, "3000"},
+    Program example({EXAMPLE_INPUT, "3000"},
         {"DISPLAY=" + server.display(), "TORVIK_PLATFORM=sdl", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
             "SDL_DISKAUDIOFILE=/dev/null", std::string("LSAN_OPTIONS=suppressions=") + LSAN_SUPPRESSIONS},
         output);
@@ -59,7 +59,9 @@ TEST(InputExampleUnderXvfb, TypedKeysAndClicksArriveAsMessagesAndDeviceEvents)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     xdotool(server.display(), "key --window " + window + " Escape");
 
-    ASSERT_EQ(example.wait(30000), 0) << testsupport::readText(output);
+    int status = -1;
+    ASSERT_TRUE(example.waitForExit(std::chrono::seconds(30), &status)) << testsupport::readText(output);
+    ASSERT_EQ(status, 0) << testsupport::readText(output);
     const std::string text = testsupport::readText(output);
     for (const char* expected : {"WM_KEYDOWN virtual key 0x41", "WM_CHAR 'a'", "scan code 0x1e types 'a'",
              "click at (", "space held", "WM_KEYDOWN virtual key 0x1b"})
