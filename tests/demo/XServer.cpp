@@ -84,6 +84,15 @@ XServer::XServer(const std::string& screen, int timeoutMs)
 
 XServer::~XServer() { stop(pid_); }
 
+void XServer::kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
     const std::string& outputPath)
 {

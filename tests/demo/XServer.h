@@ -21,6 +21,9 @@ public:
     // ":N", or empty.
     const std::string& display() const { return display_; }
 
+    // Ends the server at once (SIGKILL), as a crash or a lost machine would.
+    void kill();
+
 private:
     pid_t pid_ = -1;
     std::string display_;
