@@ -35,14 +35,20 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	@set -e; for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
 
-# libFuzzer targets (clang), each run for a bounded time.
+# libFuzzer targets (clang), each run for FUZZ_SECONDS (a single input for at most
+# FUZZ_TIMEOUT). Each starts from its checked-in seeds (fuzz/corpus/<target>, made by
+# scripts/make-fuzz-seeds.sh) and what earlier runs found (build/fuzz/corpus/<target>, where
+# new inputs go).
 FUZZ_SECONDS ?= 30
+FUZZ_TIMEOUT ?= 25
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIK_TESTS=OFF -DTORVIK_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build build/fuzz -j $(JOBS)
 	@set -e; for f in $(CURDIR)/build/fuzz/fuzz/fuzz_*; do echo "== $$f"; \
-	  corpus=$(CURDIR)/build/fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $$corpus; done
+	  name=$$(basename $$f); name=$${name#fuzz_}; \
+	  corpus=$(CURDIR)/build/fuzz/corpus/$$name; mkdir -p $$corpus; \
+	  seeds=$(CURDIR)/fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=2048 $$corpus $$seeds; done
 
 # The API reference with the guides, as HTML in $(DOCS_DIR)/html (doxygen); any warning fails.
 DOCS_DIR ?= $(CURDIR)/build/docs

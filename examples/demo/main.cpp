@@ -2,8 +2,9 @@
 // console (windowed, or full screen with --fullscreen), draws an animated test scene each
 // frame with a square that the arrow keys or the first joystick move and the mouse pointer on
 // top, presents it and quits on Escape, after --frames N frames (300 by default) or after
-// --ms milliseconds. --screenshot FILE writes the last frame as a BMP file; --hold MS keeps the
-// last frame on the screen that long before quitting; --probe prints the DirectX level and
+// --ms milliseconds. --screenshot FILE writes the last frame drawn as a BMP file, however the
+// loop ends; --hold MS keeps the last frame on the screen that long before quitting (not
+// counted in the summary's time); --probe prints the DirectX level and
 // writes dxenum.bin instead. Its picture and tune are packed into an archive at start and read
 // and streamed back from it (Assets.h; --assets DIR, key from TORVIK_DEMO_KEY). Runs on the sdl
 // backend when a display
@@ -88,8 +89,8 @@ int probe()
     unsigned long version = 0, platformCode = 0;
     GetDXVersion(&version, &platformCode);
     createDXEnum();
-    std::printf("torvik-demo: DirectX version 0x%lx, platform %lu; capabilities written to dxenum.bin\n", version,
-        platformCode);
+    std::printf("torvik-demo: DirectX version 0x%lx, platform %lu; capabilities written to dxenum.bin\n",
+        version, platformCode);
     return 0;
 }
 
@@ -147,11 +148,40 @@ void drawCaption(Screen* screen, int frame, float frameSeconds)
         screen->print(8, 8 + font->getHeight(), line, 1);
 }
 
-bool writeScreenshot(Screen* screen, const std::string& path)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    return out && screen->writeImage(out, 1) == 0 && out.good();
-}
+// The frame just drawn, kept for --screenshot: a full screen flips its back buffer away at
+// present, and whether a frame was the last one is known only after it was shown.
+class LastFrame {
+public:
+    explicit LastFrame(bool wanted)
+        : copy_(wanted ? newBitmap(640, 480, TORVIK_BITMAP_SYSTEM_MEMORY) : nullptr)
+    {
+    }
+    ~LastFrame()
+    {
+        if (copy_)
+            copy_->release();
+    }
+    LastFrame(const LastFrame&) = delete;
+    LastFrame& operator=(const LastFrame&) = delete;
+
+    void keep(Screen* screen)
+    {
+        if (copy_ && copy_->blit(screen, 0, 0, 0, 0, -1, -1, 0) == 0)
+            kept_ = true;
+    }
+
+    bool write(const std::string& path)
+    {
+        if (!kept_)
+            return false;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        return out && copy_->writeImage(out, 1) == 0 && out.good();
+    }
+
+private:
+    Drawable* copy_;
+    bool kept_ = false;
+};
 
 Console* openConsole(const Options& options)
 {
@@ -199,15 +229,18 @@ int main(int argc, char** argv)
     float frameSeconds = 0.0f;
     Player player;
     DWORD start = GetTickCount();
+    DWORD elapsed = 0;
     std::string assetsSummary;
     {
         // The archive key is a setting; the demo packs and reads its own archive with it.
         const char* key = std::getenv("TORVIK_DEMO_KEY");
         Assets assets(options.assets, key ? key : "Torvik!");
         if (!assets.ready())
-            std::fprintf(stderr, "torvik-demo: assets not packed from %s (see torvik.log)\n", options.assets.c_str());
+            std::fprintf(
+                stderr, "torvik-demo: assets not packed from %s (see torvik.log)\n", options.assets.c_str());
         assets.startSound();
         Scene scene(screen);
+        LastFrame lastFrame(!options.screenshot.empty());
         if (!scene.ready()) {
             std::fprintf(stderr, "torvik-demo: the scene's bitmaps could not be made\n");
             status = 1;
@@ -229,15 +262,15 @@ int main(int argc, char** argv)
             drawPlayerAndPointer(console, player);
             drawCaption(screen, frames, frameSeconds);
             ++frames;
-            // The back buffer holds this frame until present; a full screen flips it away.
-            bool last = frames == options.frames;
-            if (last && !options.screenshot.empty() && !writeScreenshot(screen, options.screenshot)) {
-                std::fprintf(stderr, "torvik-demo: cannot write %s\n", options.screenshot.c_str());
-                status = 1;
-            }
+            lastFrame.keep(screen);
             screen->present();
             frameSeconds = getFrameTime();
             Sleep(10);
+        }
+        elapsed = GetTickCount() - start;
+        if (!options.screenshot.empty() && frames > 0 && !lastFrame.write(options.screenshot)) {
+            std::fprintf(stderr, "torvik-demo: cannot write %s\n", options.screenshot.c_str());
+            status = 1;
         }
         assetsSummary = assets.describe();
     }
@@ -247,7 +280,6 @@ int main(int argc, char** argv)
         Sleep(10);
     }
 
-    DWORD elapsed = GetTickCount() - start;
     DestroyConsole(console);
     pumpMessages();
     std::string summary = "Demo drew " + std::to_string(frames) + " frames in " + std::to_string(elapsed)

@@ -126,6 +126,28 @@ TEST_F(ImageFileTest, RawRoundTrip)
     EXPECT_EQ(pixels(back), pixels(d));
 }
 
+// A stream that fails (a full device, or one already failed) is an error, not a saved image.
+TEST_F(ImageFileTest, WritingToAFailedStreamIsAnError)
+{
+    openConsole();
+    Drawable* d = bitmap(16, 16);
+    paintPattern(d);
+    for (int asBMP : {0, 1}) {
+        SCOPED_TRACE(asBMP);
+        if (std::filesystem::exists("/dev/full")) {
+            std::ofstream full("/dev/full", std::ios::binary);
+            ASSERT_TRUE(full.is_open());
+            EXPECT_EQ(d->writeImage(full, asBMP), TORVIK_STREAM_ENDED);
+            EXPECT_EQ(d->getLastResult(), TORVIK_STREAM_ENDED);
+        }
+        std::ostringstream failed;
+        failed.setstate(std::ios::badbit);
+        EXPECT_EQ(d->writeImage(failed, asBMP), TORVIK_STREAM_ENDED);
+        EXPECT_EQ(d->lock(0, 0), 0) << "the surface must be left unlocked";
+        EXPECT_EQ(d->unlock(), 0);
+    }
+}
+
 TEST_F(ImageFileTest, BmpRoundTripThroughTheStreamReader)
 {
     openConsole();

@@ -129,6 +129,42 @@ TEST_F(ConsoleTest, RefusedWindowLeavesAFailedConsoleUntilDestroyed)
     EXPECT_NE(fresh->getWindow(), nullptr);
 }
 
+TEST_F(ConsoleTest, RetryAfterDestroyRegistersTheNewWindowProcedure)
+{
+    refusing = true;
+    EXPECT_EQ(open(640, 480, 0, 0, refusingProc), nullptr);
+    EXPECT_EQ(getConsole()->getResult(), TORVIK_CONSOLE_NO_WINDOW);
+    DestroyConsole(getConsole());
+
+    // Still refusing: only a class made afresh with the corrected procedure gives a window.
+    Console* corrected = open(640, 480, 0, 0, acceptingProc);
+    ASSERT_NE(corrected, nullptr);
+    EXPECT_EQ(corrected->getResult(), 0);
+    HWND window = corrected->getWindow();
+    DestroyConsole(corrected);
+    pump();
+    EXPECT_FALSE(vm::window(window).alive) << "WM_CLOSE still closes the window";
+    EXPECT_EQ(
+        CreateWindowExA(0, "Torvik", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr)
+        << "the class goes with the console";
+}
+
+TEST_F(ConsoleTest, TheProgramsOwnWindowClassIsLeftToIt)
+{
+    WNDCLASSEXA own{};
+    own.cbSize = WNDCLASSEXA_SIZE;
+    own.lpfnWndProc = acceptingProc;
+    own.lpszClassName = "Torvik";
+    ASSERT_NE(RegisterClassExA(&own), 0);
+    Console* console = open(640, 480, 0, 0, refusingProc);
+    ASSERT_NE(console, nullptr);
+    DestroyConsole(console);
+    pump();
+    HWND later = CreateWindowExA(0, "Torvik", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(later, nullptr);
+    DestroyWindow(later);
+}
+
 TEST_F(ConsoleTest, FailedScreenIsLoggedAndKeptAsTheResult)
 {
     vm::failNext("IDirectDraw4::CreateSurface", DDERR_OUTOFMEMORY);

@@ -1,6 +1,7 @@
 // torvik-demo in a real X window under Xvfb (16-bit screen, sdl backend): the demo's window sits
 // where the console places it, and what the X screen shows there is the last frame the demo
-// wrote with --screenshot.
+// wrote with --screenshot; the screenshot however the loop ends, the summary's time without
+// --hold, and a demo whose X server dies ending by itself.
 #include "TestSupport.h"
 #include "XServer.h"
 
@@ -101,7 +102,122 @@ bool waitForFile(const std::filesystem::path& path, uintmax_t size, int timeoutM
     return false;
 }
 
+bool waitForText(const std::filesystem::path& path, const std::string& text, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(path) && testsupport::readText(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The demo on the sdl backend in the given X server, its output in demo.out.
+std::vector<std::string> demoEnvironment(const XServer& server)
+{
+    return {"DISPLAY=" + server.display(), "TORVIK_PLATFORM=sdl", "SDL_VIDEODRIVER=x11",
+        "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", "SDL_DISKAUDIODELAY=0",
+        std::string("LSAN_OPTIONS=suppressions=") + DEMO_LSAN_SUPPRESSIONS};
+}
+
+// The demo on the virtual machine with `arguments`; its exit status, its output in `output`.
+int runOnTheVirtualMachine(const std::string& arguments, std::string& output)
+{
+    return testsupport::run(std::string("TORVIK_PLATFORM=virtual LSAN_OPTIONS=suppressions=")
+            + DEMO_LSAN_SUPPRESSIONS + " " + TORVIK_DEMO + " " + arguments + " 2>&1",
+        &output);
+}
+
+// A whole 640 x 480 picture of the scene: many colours.
+void expectAFrame(const std::filesystem::path& shot)
+{
+    Picture frame;
+    ASSERT_TRUE(readBmp(shot, frame)) << shot;
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    std::vector<bool> seen(1 << 15);
+    int colours = 0;
+    for (size_t i = 0; i + 2 < frame.rgb.size(); i += 3) {
+        size_t key = (frame.rgb[i] >> 3) << 10 | (frame.rgb[i + 1] >> 3) << 5 | (frame.rgb[i + 2] >> 3);
+        if (!seen[key]) {
+            seen[key] = true;
+            ++colours;
+        }
+    }
+    EXPECT_GT(colours, 50);
+}
+
 }  // namespace
+
+TEST(DemoEnds, ScreenshotAfterATimeLimit)
+{
+    std::string output;
+    ASSERT_EQ(runOnTheVirtualMachine("--ms 300 --screenshot timed.bmp", output), 0) << output;
+    expectAFrame(testsupport::scratchDir() / "timed.bmp");
+}
+
+TEST(DemoEnds, HoldIsNotCountedInTheSummary)
+{
+    std::string output;
+    ASSERT_EQ(runOnTheVirtualMachine("--frames 3 --hold 1500", output), 0) << output;
+    size_t at = output.find("Demo drew 3 frames in ");
+    ASSERT_NE(at, std::string::npos) << output;
+    int milliseconds = std::stoi(output.substr(at + 22));
+    EXPECT_LT(milliseconds, 1500) << output;
+}
+
+TEST(DemoUnderXvfb, EscapeEndsTheDemoAndTheScreenshotIsWritten)
+{
+    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps.sh installs them)";
+    XServer server("1024x768x16", std::chrono::seconds(15));
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::filesystem::path output = testsupport::scratchDir() / "demo.out";
+    Program demo({TORVIK_DEMO, "--frames", "100000", "--screenshot", "escaped.bmp"}, demoEnvironment(server),
+        output.string());
+    ASSERT_TRUE(demo.started());
+    ASSERT_TRUE(waitForText("torvik.log", "Console Complete", 60000)) << testsupport::readText(output);
+    // The window may not take the focus before it is mapped: a few tries, bounded.
+    const std::string escape = "DISPLAY=" + server.display()
+        + " timeout 10 xdotool search --sync --name 'Torvik demo' windowfocus --sync key Escape 2>/dev/null";
+    bool sent = false;
+    for (int attempt = 0; attempt < 20 && !sent; ++attempt) {
+        sent = testsupport::run(escape) == 0;
+        if (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_TRUE(sent) << "xdotool could not send Escape";
+    int status = -1;
+    EXPECT_TRUE(demo.waitForExit(std::chrono::seconds(30), &status)) << testsupport::readText(output);
+    EXPECT_EQ(status, 0) << testsupport::readText(output);
+    expectAFrame(testsupport::scratchDir() / "escaped.bmp");
+}
+
+// The X server goes away under the running demo: the window is closed as by its user, the loop
+// ends and the program with it, without waiting on the dead connection.
+TEST(DemoUnderXvfb, ALostDisplayEndsTheDemo)
+{
+    if (!testsupport::haveProgram("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb (scripts/install-deps.sh installs it)";
+    XServer server("1024x768x16", std::chrono::seconds(15));
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::filesystem::path output = testsupport::scratchDir() / "demo.out";
+    Program demo({TORVIK_DEMO, "--frames", "100000", "--screenshot", "lost.bmp"}, demoEnvironment(server),
+        output.string());
+    ASSERT_TRUE(demo.started());
+    ASSERT_TRUE(waitForText("torvik.log", "Console Complete", 60000)) << testsupport::readText(output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server.kill();
+    int status = -1;
+    EXPECT_TRUE(demo.waitForExit(std::chrono::seconds(5), &status)) << testsupport::readText(output);
+    EXPECT_EQ(status, 0) << testsupport::readText(output);
+    EXPECT_NE(testsupport::readText(output).find("Demo drew"), std::string::npos)
+        << testsupport::readText(output);
+    EXPECT_NE(
+        testsupport::readText("torvik.log").find("connection to the X display was lost"), std::string::npos);
+    expectAFrame(testsupport::scratchDir() / "lost.bmp");
+}
 
 TEST(DemoUnderXvfb, ScreenShowsTheDemosLastFrameWhereTheConsolePlacedIt)
 {
@@ -174,6 +290,7 @@ TEST(DemoProbe, PrintsTheLevelAndWritesADumpTheReaderAccepts)
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find("DirectX version 0x600, platform 2"), std::string::npos) << output;
     std::string tree;
-    ASSERT_EQ(testsupport::run("python3 " TORVIK_SOURCE_DIR "/tests/probe/dxenum.py dxenum.bin", &tree), 0) << tree;
+    ASSERT_EQ(testsupport::run("python3 " TORVIK_SOURCE_DIR "/tests/probe/dxenum.py dxenum.bin", &tree), 0)
+        << tree;
     EXPECT_NE(tree.find("0x2480"), std::string::npos) << tree;
 }

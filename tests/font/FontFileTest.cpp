@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace fonttest;
@@ -122,6 +124,20 @@ TEST_F(FontFileTest, ReadingBackGivesTheSameTableMaskAndText)
     paintPattern(two);
     EXPECT_EQ(f->drawText(one, "Round trip!", 1, 1, 0), back->drawText(two, "Round trip!", 1, 1, 0));
     EXPECT_EQ(pixels(one), pixels(two));
+}
+
+TEST_F(FontFileTest, SavingToAFailedStreamIsAnError)
+{
+    BitmapFont* f = font();
+    ASSERT_NE(f, nullptr);
+    if (std::filesystem::exists("/dev/full")) {
+        std::ofstream full("/dev/full", std::ios::binary);
+        ASSERT_TRUE(full.is_open());
+        EXPECT_EQ(f->save(full), TORVIK_STREAM_ENDED);
+    }
+    std::ostringstream failed;
+    failed.setstate(std::ios::failbit);
+    EXPECT_EQ(f->save(failed), TORVIK_STREAM_ENDED);
 }
 
 TEST_F(FontFileTest, ARawImageServesAsTheMask)

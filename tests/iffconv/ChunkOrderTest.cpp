@@ -137,7 +137,7 @@ TEST(ChunkOrder, FibonacciDeltaIsExpanded)
     expectInstrument(qvi, name20("Fib"), 0, 0, 0x80, expected);
 }
 
-TEST(ChunkOrder, TruncatedCompressedBodyKeepsItsStatedLength)
+TEST(ChunkOrder, TruncatedCompressedBodyGivesTheSamplesItHolds)
 {
     Bytes packed = { 0x00, 0x10, 0x9F, 0x08, 0x71, 0x99, 0x99, 0x99 }; // 12 samples stated
     Bytes file = form("8SVX", { { "VHDR", vhdr(12, 0, 0, 1) }, { "BODY", packed } });
@@ -146,8 +146,10 @@ TEST(ChunkOrder, TruncatedCompressedBodyKeepsItsStatedLength)
     Bytes qvi = convertBytes(file, &run);
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(run.warnings.find("truncated"), std::string::npos);
-    expectInstrument(qvi, name20(""), 0, 0, 0x80,
-        { 0x11, 0x26, 0x04, 0x04, 0x03, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE });
+    QviFields f = readQvi(qvi);
+    EXPECT_EQ(f.length, 6);
+    EXPECT_EQ(f.loopEnd, 5);
+    EXPECT_EQ(f.data, Bytes({ 0, 0x11, 0, 0x26, 0, 0x04, 0, 0x04, 0, 0x03, 0, 0xEE }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "IffFixtures.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -108,7 +109,45 @@ TEST(Command, FailedWriteIsReportedAsSuch)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(afterBanner(run.console),
         "Copying and converting 8bit sampledata to 16bit...\nCannot write output file: /dev/full\n");
-    EXPECT_TRUE(fs::exists("/dev/full")); // a device is never removed, only a partial file
+    EXPECT_TRUE(fs::exists("/dev/full")); // a device is never removed
+}
+
+// A write that fails half-way (here at a file size limit of 4 KiB) leaves the earlier output
+// as it was, and no temporary file beside it; a write that succeeds keeps the old file's mode.
+TEST(Command, FailedWriteKeepsTheEarlierOutput)
+{
+    Bytes earlier = ramp(3000, 7);
+    testsupport::writeFile("out.qvi", earlier);
+    fs::permissions("out.qvi", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    testsupport::writeFile("in.iff", classic("8SVX", "x", vhdr(100000, 0, 0), ramp(100000)));
+    std::string command = "trap '' XFSZ; ulimit -f 8; exec '" IFF2QVI_EXECUTABLE "' in.iff out.qvi";
+    std::string console;
+    EXPECT_EQ(testsupport::run("sh -c \"" + command + "\"", &console), 2);
+    EXPECT_EQ(afterBanner(console),
+        "Copying and converting 8bit sampledata to 16bit...\nCannot write output file: out.qvi\n");
+    EXPECT_EQ(testsupport::readFile("out.qvi"), earlier);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "in.iff", "out.qvi" }));
+
+    testsupport::writeFile("in.iff", classic("8SVX", "x", vhdr(100, 0, 0), ramp(100)));
+    EXPECT_EQ(convertWithExecutable({ "in.iff", "out.qvi" }).status, 0);
+    EXPECT_EQ(fs::file_size("out.qvi"), 427u + 2 * 99 + 16);
+    EXPECT_EQ(fs::status("out.qvi").permissions(),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Through a symbolic link, the file it points to is replaced and the link stays a link.
+TEST(Command, OutputThroughALinkReplacesItsTarget)
+{
+    testsupport::writeFile("real.qvi", ramp(10));
+    fs::create_symlink("real.qvi", "link.qvi");
+    testsupport::writeFile("in.iff", classic("8SVX", "x", vhdr(8, 0, 0), ramp(8)));
+    EXPECT_EQ(convertWithExecutable({ "in.iff", "link.qvi" }).status, 0);
+    EXPECT_TRUE(fs::is_symlink("link.qvi"));
+    EXPECT_EQ(fs::file_size("real.qvi"), 427u + 2 * 7 + 16);
 }
 
 } // namespace

@@ -176,30 +176,63 @@ TEST(Conversion, PathFollowsFormTypeAndFirstChunk)
     }
 }
 
-TEST(Conversion, TruncatedBodyKeepsTheStatedCountsAndRepeatsTheLastSample)
+TEST(Conversion, TruncatedBodyIsCutToTheSamplesTheFileHolds)
 {
-    for (const char* type : { "8SVX", "16SV" }) {
-        SCOPED_TRACE(type);
-        Bytes in = classic(type, "Cut", vhdr(100, 0, 0), ramp(100, 1));
-        in.resize(78 + 10); // ten bytes of the hundred remain
+    struct Cut {
+        const char* type;
+        std::size_t held; // BODY bytes left of the hundred stated
+        std::int32_t length;
+    } cuts[] = {
+        { "8SVX", 10, 10 },
+        { "8SVX", 99, 99 }, // as many as a whole file gives
+        { "8SVX", 0, 0 },
+        { "16SV", 10, 5 },
+        { "16SV", 11, 5 },
+        { "16SV", 1, 0 },
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(std::string(c.type) + " holding " + std::to_string(c.held));
+        Bytes in = classic(c.type, "Cut", vhdr(100, 0, 0), ramp(100, 1));
+        in.resize(78 + c.held);
         RunResult run;
         Bytes qvi = convertBytes(in, &run);
         ASSERT_EQ(run.status, 0);
         EXPECT_NE(run.warnings.find("truncated"), std::string::npos) << run.warnings;
         EXPECT_NE(afterBanner(run.console).find("Sampledata converted successfully.\n"), std::string::npos);
+        ASSERT_EQ(qvi.size(), 427 + 2 * std::size_t(c.length) + 16);
         QviFields f = readQvi(qvi);
-        bool eightBit = std::string(type) == "8SVX";
-        std::int32_t length = eightBit ? 99 : 49;
-        ASSERT_EQ(f.length, length);
-        ASSERT_EQ(f.data.size(), 2 * std::size_t(length));
-        for (std::int32_t i = 0; i < length; ++i) {
+        EXPECT_EQ(f.length, c.length);
+        EXPECT_EQ(f.loopEnd, c.length - 1);
+        bool eightBit = std::string(c.type) == "8SVX";
+        for (std::int32_t i = 0; i < c.length; ++i) {
             if (eightBit) {
-                EXPECT_EQ(f.data[2 * i + 1], i < 10 ? i + 1 : 10) << i;
+                EXPECT_EQ(f.data[2 * i + 1], in[78 + i]) << i;
             } else {
-                EXPECT_EQ(f.data[2 * i], i < 5 ? 2 * i + 1 : 9) << i;
-                EXPECT_EQ(f.data[2 * i + 1], i < 5 ? 2 * i + 2 : 10) << i;
+                EXPECT_EQ(f.data[2 * i], in[78 + 2 * i]) << i;
+                EXPECT_EQ(f.data[2 * i + 1], in[78 + 2 * i + 1]) << i;
             }
         }
+    }
+}
+
+// A header that states a huge BODY, on either path, gives an output no larger than the input.
+TEST(Conversion, StatedSizesBeyondTheFileNeverGrowTheOutput)
+{
+    for (const char* type : { "8SVX", "16SV" }) {
+        SCOPED_TRACE(type);
+        Bytes in = classic(type, "Claims", vhdr(50'000'000, 0, 0), ramp(10, 1));
+        in[74] = 0x02; // BODY size 0x02FAF080: 50 000 000 bytes
+        in[75] = 0xFA;
+        in[76] = 0xF0;
+        in[77] = 0x80;
+        ASSERT_EQ(in.size(), 88u);
+        RunResult run;
+        Bytes qvi = convertBytes(in, &run);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_NE(run.warnings.find("holds 10 of 50000000 bytes"), std::string::npos) << run.warnings;
+        std::int32_t length = std::string(type) == "8SVX" ? 10 : 5;
+        EXPECT_EQ(qvi.size(), 427 + 2 * std::size_t(length) + 16);
+        EXPECT_EQ(readQvi(qvi).length, length);
     }
 }
 

@@ -107,12 +107,30 @@ TEST(PeerFiles, TruncatedSoxSampleIsConvertedWithAWarning)
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.warnings.find("cut.8svx is truncated"), std::string::npos) << run.warnings;
     QviFields f = readQvi(testsupport::readFile("out.qvi"));
-    std::int32_t stated = std::int32_t(facts.number("bodysize"));
-    EXPECT_EQ(f.length, stated - 1);
-    ASSERT_EQ(f.data.size(), 2 * std::size_t(stated - 1));
     std::size_t held = facts.body.size() - 300;
-    for (std::size_t i = 0; i < std::size_t(stated - 1); ++i)
-        ASSERT_EQ(f.data[2 * i + 1], facts.body[std::min(i, held - 1)]) << i;
+    EXPECT_EQ(f.length, std::int32_t(held));
+    ASSERT_EQ(f.data.size(), 2 * held);
+    for (std::size_t i = 0; i < held; ++i)
+        ASSERT_EQ(f.data[2 * i + 1], facts.body[i]) << i;
+}
+
+// An AIFF file is a FORM too, and is read at the fixed positions of the 16-bit path; whatever
+// its bytes there say, the output holds no more than the file.
+TEST(PeerFiles, SoxAiffIsNeverBlownUp)
+{
+    if (!havePeers())
+        GTEST_SKIP() << "sox or python3 is missing";
+    ASSERT_EQ(testsupport::run("sox -n -r 8000 -b 16 -c 1 tone.aiff synth 0.1 sine 440 2>/dev/null"), 0);
+    Bytes aiff = testsupport::readFile("tone.aiff");
+    RunResult run = convertWithExecutable({ "tone.aiff", "out.qvi" });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.warnings.find("tone.aiff is truncated"), std::string::npos) << run.warnings;
+    Bytes qvi = testsupport::readFile("out.qvi");
+    std::size_t samples = (aiff.size() - 78) / 2;
+    ASSERT_EQ(qvi.size(), 427 + 2 * samples + 16);
+    EXPECT_EQ(readQvi(qvi).length, std::int32_t(samples));
+    EXPECT_EQ(Bytes(qvi.begin() + 427, qvi.end() - 16),
+        Bytes(aiff.begin() + 78, aiff.begin() + 78 + std::ptrdiff_t(2 * samples)));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The DirectDraw stand-in on the real sdl backend, headless: what is blitted to a windowed
-// primary reaches the window's surface, converted to the window's format.
+// primary reaches the window's surface, converted to the window's format; a frame shown in a
+// window of another shape keeps its own, centred between black bars.
+#include "backend/Display.h"
 #include "backend/sdl/SdlHost.h"
 #include "platform/ddraw.h"
 #include "platform/host.h"
@@ -7,10 +9,78 @@
 #include <SDL.h>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 LRESULT quiet(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+// The red, green and blue of a pixel of the window's surface.
+std::vector<int> shownAt(SDL_Window* native, int x, int y)
+{
+    SDL_Surface* shown = SDL_GetWindowSurface(native);
+    if (!shown || SDL_LockSurface(shown) != 0)
+        return {};
+    Uint32 pixel = 0;
+    std::memcpy(&pixel,
+        static_cast<Uint8*>(shown->pixels) + y * shown->pitch + x * shown->format->BytesPerPixel,
+        shown->format->BytesPerPixel);
+    SDL_UnlockSurface(shown);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, shown->format, &r, &g, &b);
+    return {r, g, b};
+}
 }  // namespace
+
+TEST(SdlPresent, AFrameOfAnotherShapeIsLetterboxed)
+{
+    ASSERT_STREQ(platform::backendName(), "sdl");
+    WNDCLASSEXA wc{};
+    wc.cbSize = WNDCLASSEXA_SIZE;
+    wc.lpfnWndProc = quiet;
+    wc.lpszClassName = "SdlLetterbox";
+    RegisterClassExA(&wc);
+    HWND window = CreateWindowExA(0, "SdlLetterbox", "letterbox", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SDL_Window* native = platform::sdl::windowOf(window);
+    ASSERT_NE(native, nullptr);
+
+    std::vector<uint16_t> red(64 * 48, 0xF800);
+    platform::FrameView frame;
+    frame.width = 64;
+    frame.height = 48;
+    frame.pitch = 64 * 2;
+    frame.bits = reinterpret_cast<const uint8_t*>(red.data());
+    frame.redMask = 0xF800;
+    frame.greenMask = 0x07E0;
+    frame.blueMask = 0x001F;
+
+    struct Case {
+        int width, height;  // the window's
+        int shownLeft, shownTop, shownRight, shownBottom;  // where the frame must stand, exclusive
+    } cases[] = {
+        {128, 48, 32, 0, 96, 48},  // wider: bars left and right
+        {64, 96, 0, 24, 64, 72},  // taller: bars above and below
+        {160, 90, 20, 0, 140, 90},  // a 16:9 desktop
+        {128, 96, 0, 0, 128, 96},  // the same shape: scaled, no bars
+    };
+    const std::vector<int> redPixel{255, 0, 0}, black{0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(native, c.width, c.height);
+        SDL_Surface* target = SDL_GetWindowSurface(native);
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(target->w, c.width);
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
+        platform::sdl::displayBackend().present(window, frame);
+        for (int y = 0; y < c.height; y += 3)
+            for (int x = 0; x < c.width; x += 3) {
+                bool inside = x >= c.shownLeft && x < c.shownRight && y >= c.shownTop && y < c.shownBottom;
+                ASSERT_EQ(shownAt(native, x, y), inside ? redPixel : black) << x << ", " << y;
+            }
+    }
+    DestroyWindow(window);
+}
 
 TEST(SdlPresent, BlitToThePrimaryReachesTheWindow)
 {
@@ -20,8 +90,8 @@ TEST(SdlPresent, BlitToThePrimaryReachesTheWindow)
     wc.lpfnWndProc = quiet;
     wc.lpszClassName = "SdlPresent";
     RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "SdlPresent", "present", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-        nullptr, nullptr);
+    HWND window = CreateWindowExA(
+        0, "SdlPresent", "present", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     SDL_Window* native = platform::sdl::windowOf(window);
     ASSERT_NE(native, nullptr);
@@ -61,8 +131,9 @@ TEST(SdlPresent, BlitToThePrimaryReachesTheWindow)
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(SDL_LockSurface(shown), 0);
     Uint32 pixel = 0;
-    std::memcpy(&pixel, static_cast<Uint8*>(shown->pixels) + (shown->h / 2) * shown->pitch +
-                            (shown->w / 2) * shown->format->BytesPerPixel,
+    std::memcpy(&pixel,
+        static_cast<Uint8*>(shown->pixels) + (shown->h / 2) * shown->pitch
+            + (shown->w / 2) * shown->format->BytesPerPixel,
         shown->format->BytesPerPixel);
     SDL_UnlockSurface(shown);
     Uint8 r = 0, g = 0, b = 0;

@@ -5,6 +5,11 @@
 #include "Settings.h"
 #include "TestSupport.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace quaverosetup;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -111,4 +116,50 @@ TEST(SettingsFile, WriteFailuresAreReported)
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_FALSE(writeSettings("/dev/full", settings));
     }
+}
+
+// The write runs in a child process under a file size limit of 10 bytes, so that it fails
+// after the file was begun; the earlier settings must survive it whole, with no file left
+// beside them. `writeSettings` answers 1 when it failed, 0 when it succeeded.
+int writeUnderSizeLimit(const std::string& path, const Settings& settings)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {10, 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(writeSettings(path, settings) ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SettingsFile, AFailedWriteKeepsTheEarlierFile)
+{
+    writeFile(kSettingsFileName, kOtherBytes);
+    std::filesystem::permissions(kSettingsFileName, std::filesystem::perms::owner_read
+                                                        | std::filesystem::perms::owner_write);
+    EXPECT_EQ(writeUnderSizeLimit(kSettingsFileName, Settings {}), 1);
+    EXPECT_EQ(readFile(kSettingsFileName), kOtherBytes);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> {kSettingsFileName});
+
+    // Written whole, the new file takes the place and the mode of the old one.
+    ASSERT_TRUE(writeSettings(kSettingsFileName, Settings {}));
+    EXPECT_EQ(readFile(kSettingsFileName), kDefaultBytes);
+    EXPECT_EQ(std::filesystem::status(kSettingsFileName).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(SettingsFile, ALinkKeepsPointingToTheWrittenFile)
+{
+    std::filesystem::create_directory("real");
+    writeFile("real/qvr.cfg", kOtherBytes);
+    std::filesystem::create_symlink("real/qvr.cfg", kSettingsFileName);
+    ASSERT_TRUE(writeSettings(kSettingsFileName, Settings {}));
+    EXPECT_TRUE(std::filesystem::is_symlink(kSettingsFileName));
+    EXPECT_EQ(readFile("real/qvr.cfg"), kDefaultBytes);
 }

@@ -90,6 +90,15 @@ XServer::XServer(const std::string& screen, std::chrono::milliseconds limit)
 
 XServer::~XServer() { endChild(child); }
 
+void XServer::kill()
+{
+    if (child <= 0)
+        return;
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    child = -1;
+}
+
 Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
     const std::string& outputPath)
 {

@@ -22,6 +22,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     bool running() const { return child > 0; }
+    // Ends the server at once (SIGKILL), as a crash or a lost machine would.
+    void kill();
     const std::string& display() const { return displayName; }  // ":N", or empty
     const std::string& failure() const { return failureText; }
 

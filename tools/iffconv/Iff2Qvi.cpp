@@ -7,7 +7,6 @@
 #include "SampleInput.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 namespace
@@ -89,16 +88,12 @@ int runIFF2QVI(int argc, const char* const argv[], std::ostream& console, std::o
                                : "Copying sampledata...");
     if (input.truncated())
         warnings << "IFF2QVI: " << inName << " is truncated: it holds " << input.samples().size() << " of "
-                 << input.mennyi << " bytes of sample data; the last sample read is repeated.\n";
+                 << input.mennyi << " bytes of sample data; only the samples it holds are converted.\n";
 
-    bool written = writeQvi(input, out, console);
-    if (!out.close() || !written) {
+    // On failure the output file is left as it was before the run (or not made at all).
+    if (!writeQvi(input, out, console) || !out.commit()) {
         // The path message left its line open.
         console << "\nCannot write output file: " << outName << "\n";
-        // A partial file is removed; a device named as the output is left alone.
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(outName, ignored))
-            std::filesystem::remove(outName, ignored);
         return BadOutput;
     }
     console << "Sampledata converted successfully.\n";

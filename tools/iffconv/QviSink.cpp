@@ -1,43 +1,94 @@
-// The file and memory sinks, and the block-wise default for repeated samples.
+// The file and memory sinks.
 #include "QviSink.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool QviSink::writeRepeated(std::uint8_t first, std::uint8_t second, std::uint64_t count)
+namespace
 {
-    std::array<std::uint8_t, 8192> block;
-    for (std::size_t i = 0; i < block.size(); i += 2) {
-        block[i] = first;
-        block[i + 1] = second;
-    }
-    while (count > 0) {
-        std::uint64_t now = std::min<std::uint64_t>(count, block.size() / 2);
-        if (!write(block.data(), std::size_t(now * 2)))
-            return false;
-        count -= now;
-    }
-    return true;
+
+// The mode a new file gets from fopen: 0666 less the process's umask.
+mode_t newFileMode()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
+} // namespace
+
 QviFileSink::QviFileSink(const char* path)
-    : file_(std::fopen(path, "wb"))
 {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path target = path;
+    if (fs::is_symlink(target, error)) {
+        // The file the link points to is replaced, and the link kept.
+        fs::path resolved = fs::canonical(target, error);
+        if (!error)
+            target = resolved;
+    }
+    fs::file_status status = fs::status(target, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        file_ = std::fopen(path, "wb");
+        return;
+    }
+    struct stat old;
+    mode_t mode = ::stat(target.c_str(), &old) == 0 ? old.st_mode & 07777 : newFileMode();
+
+    std::string pattern = target.string() + ".XXXXXX";
+    int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0)
+        return;
+    file_ = ::fdopen(descriptor, "w+b");
+    if (!file_ || ::fchmod(descriptor, mode) != 0) {
+        if (!file_)
+            ::close(descriptor);
+        ::unlink(pattern.c_str());
+        discard();
+        return;
+    }
+    target_ = target.string();
+    temporary_ = pattern;
 }
 
 QviFileSink::~QviFileSink()
 {
-    close();
+    discard();
 }
 
-bool QviFileSink::close()
+void QviFileSink::discard()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool QviFileSink::commit()
 {
     if (!file_)
-        return true;
+        return false;
+    if (temporary_.empty()) {
+        bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return closed;
+    }
+    // The data must be on the disk before the name points to it, or a crash could leave an
+    // empty file where the old one was.
+    bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
     bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    return closed;
+    if (!written || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
 }
 
 bool QviFileSink::write(const std::uint8_t* bytes, std::size_t count)

@@ -1,11 +1,12 @@
 // Where a QVI file goes: a byte sink that can also be positioned back into what it has
 // written (the loop and length fields are filled in last). A file and a memory sink are
-// offered. Stands on the C++ library only.
+// offered. Stands on the C++ library and POSIX files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class QviSink
@@ -16,9 +17,6 @@ public:
     // Writes `count` bytes at the current position; false when they could not all be written.
     virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
 
-    // Writes `count` copies of one 16-bit sample (two bytes, as given); false on failure.
-    virtual bool writeRepeated(std::uint8_t first, std::uint8_t second, std::uint64_t count);
-
     // Moves the write position to `offset` bytes from the start; false on failure.
     virtual bool seek(std::uint64_t offset) = 0;
 
@@ -26,27 +24,35 @@ public:
     virtual bool flush() = 0;
 };
 
-// A file created (or truncated) for binary writing.
+// A file that takes the place of `path` only once it is whole: the bytes go to a temporary
+// file in the same folder, which `commit` renames over `path`. Until then, and whenever a
+// write fails, a file that was there stays as it was. A device named as the path (such as
+// /dev/null) is written in place, as nothing can be put in its stead.
 class QviFileSink : public QviSink
 {
 public:
     explicit QviFileSink(const char* path);
-    ~QviFileSink() override;
+    ~QviFileSink() override; // removes the temporary file when nothing was committed
     QviFileSink(const QviFileSink&) = delete;
     QviFileSink& operator=(const QviFileSink&) = delete;
 
     // False when the file could not be created.
     bool isOpen() const { return file_ != nullptr; }
 
-    // Closes the file; false when the last bytes could not be written.
-    bool close();
+    // Writes the last bytes out and puts the file in place; false when that failed (the
+    // earlier file, if any, is then untouched).
+    bool commit();
 
     bool write(const std::uint8_t* bytes, std::size_t count) override;
     bool seek(std::uint64_t offset) override;
     bool flush() override;
 
 private:
-    std::FILE* file_;
+    void discard();
+
+    std::FILE* file_ = nullptr;
+    std::string target_; // the file to replace; empty when writing a device in place
+    std::string temporary_;
 };
 
 // A growing byte buffer, for tests and for callers that want the file in memory.

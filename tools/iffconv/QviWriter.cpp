@@ -1,6 +1,7 @@
 // The conversion proper. The sample count follows the original's loop bounds (`mennyi` − 1
-// bytes on the 8-bit path, `mennyi`/2 − 1 words on the 16-bit path); when the file holds fewer
-// samples than that, the last sample read is repeated, as the original's unchecked reads did.
+// bytes on the 8-bit path, `mennyi`/2 − 1 words on the 16-bit path), cut to the samples the
+// file holds: a header that states more than is there never makes the output grow past the
+// input, and the length fields count what was written.
 #include "QviWriter.h"
 
 #include "QviHeader.h"
@@ -33,10 +34,10 @@ bool copy8bit(const ConversionInput& input, QviSink& out, doslong& hossz)
 {
     std::span<const std::uint8_t> data = input.samples();
     std::int64_t count = std::max<std::int64_t>(std::int64_t(input.mennyi) - 1, 0);
-    std::int64_t held = std::min<std::int64_t>(count, std::int64_t(data.size()));
+    count = std::min<std::int64_t>(count, std::int64_t(data.size()));
     std::array<std::uint8_t, 2 * BlockSamples> block;
-    for (std::int64_t done = 0; done < held;) {
-        std::size_t now = std::size_t(std::min<std::int64_t>(held - done, BlockSamples));
+    for (std::int64_t done = 0; done < count;) {
+        std::size_t now = std::size_t(std::min<std::int64_t>(count - done, BlockSamples));
         for (std::size_t i = 0; i < now; ++i) {
             block[2 * i] = 0x00;
             block[2 * i + 1] = data[std::size_t(done) + i];
@@ -45,9 +46,6 @@ bool copy8bit(const ConversionInput& input, QviSink& out, doslong& hossz)
             return false;
         done += std::int64_t(now);
     }
-    std::uint8_t smpbyte = held > 0 ? data[std::size_t(held - 1)] : 0;
-    if (!out.writeRepeated(0x00, smpbyte, std::uint64_t(count - held)))
-        return false;
     hossz = doslong(count);
     return true;
 }
@@ -57,13 +55,8 @@ bool copy16bit(const ConversionInput& input, QviSink& out, doslong& hossz)
 {
     std::span<const std::uint8_t> data = input.samples();
     std::int64_t count = std::max<std::int64_t>(input.mennyi / 2 - 1, 0);
-    std::int64_t held = std::min<std::int64_t>(count, std::int64_t(data.size() / 2));
-    if (held > 0 && !out.write(data.data(), std::size_t(2 * held)))
-        return false;
-    std::uint8_t smpint[2] = { 0, 0 };
-    if (held > 0)
-        std::memcpy(smpint, data.data() + 2 * (held - 1), 2);
-    if (!out.writeRepeated(smpint[0], smpint[1], std::uint64_t(count - held)))
+    count = std::min<std::int64_t>(count, std::int64_t(data.size() / 2));
+    if (count > 0 && !out.write(data.data(), std::size_t(2 * count)))
         return false;
     hossz = doslong(2 * count);
     return true;

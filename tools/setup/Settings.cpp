@@ -1,8 +1,13 @@
-// qvr.cfg reading and writing, byte by byte so the layout never depends on the host's structs.
+// qvr.cfg reading and writing, byte by byte so the layout never depends on the host's structs;
+// the file is replaced whole or not at all (POSIX files).
 #include "Settings.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quaverosetup {
 
@@ -21,6 +26,42 @@ int32_t getInt32(const uint8_t* in)
     for (int i = 0; i < 4; ++i)
         bits |= static_cast<uint32_t>(in[i]) << (8 * i);
     return static_cast<int32_t>(bits);
+}
+
+// The mode a new file gets from fopen: 0666 less the process's umask.
+mode_t newFileMode()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int descriptor, const uint8_t* bytes, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t done = ::write(descriptor, bytes, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// A device such as /dev/null cannot be replaced by a file; it is written as it stands.
+bool writeInPlace(const std::string& path, const uint8_t* bytes, std::size_t size)
+{
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    if (descriptor < 0)
+        return false;
+    bool whole = writeAll(descriptor, bytes, size);
+    int error = errno;
+    bool closed = ::close(descriptor) == 0;
+    if (!whole)
+        errno = error;
+    return whole && closed;
 }
 
 }  // namespace
@@ -78,17 +119,36 @@ bool readSettings(const std::string& path, Settings& settings)
 
 bool writeSettings(const std::string& path, const Settings& settings)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
     auto bytes = encodeSettings(settings);
-    bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int writeError = errno;
-    // fclose flushes, so a full disk shows up here rather than in fwrite.
-    bool closed = std::fclose(file) == 0;
-    if (!whole)
-        errno = writeError;
-    return whole && closed;
+    std::string target = path;
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) {
+        // The file the link points to is replaced, and the link kept.
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return writeInPlace(path, bytes.data(), bytes.size());
+
+    // The bytes go to a new file beside the old one, which is replaced only once they are all
+    // on the disk: a full disk or a crash half-way leaves the earlier settings as they were.
+    std::string temporary = target + ".XXXXXX";
+    int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    mode_t mode = exists ? old.st_mode & 07777 : newFileMode();
+    bool done = ::fchmod(descriptor, mode) == 0 && writeAll(descriptor, bytes.data(), bytes.size())
+                && ::fsync(descriptor) == 0;
+    done = ::close(descriptor) == 0 && done;
+    if (done && ::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+    return false;
 }
 
 }  // namespace quaverosetup

@@ -34,8 +34,10 @@ int decodeSettings(const uint8_t* bytes, std::size_t size, Settings& settings);
 // changes nothing. Returns false only when the file could not be opened.
 bool readSettings(const std::string& path, Settings& settings);
 
-// Writes the 14 bytes to `path` (created or truncated). Returns false, with errno telling why,
-// when the file could not be opened or not written whole.
+// Writes the 14 bytes to `path`: to a temporary file in the same folder, renamed over `path`
+// once every byte is on the disk, so that a failure leaves an existing file unchanged (a
+// device such as /dev/null is written in place). Returns false, with errno telling why, when
+// the file could not be created or not written whole.
 bool writeSettings(const std::string& path, const Settings& settings);
 
 }  // namespace quaverosetup

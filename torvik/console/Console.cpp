@@ -1,5 +1,6 @@
 // The console's operations, its screen bookkeeping, the shutdown step and its destruction in
-// the fixed order: pointer, timer, input, sound, screens, then WM_CLOSE to the caller's window.
+// the fixed order: pointer, timer, input, sound, screens, then WM_CLOSE to the caller's window
+// and the window class unregistered.
 #include "console/ConsoleImpl.h"
 
 #include "core/Tracking.h"
@@ -69,5 +70,8 @@ ConsoleImpl::~ConsoleImpl()
     delete made;
     if (window)
         PostMessageA(window, WM_CLOSE, 0, 0);
+    // The window keeps the procedure it was made with; only new windows need the class.
+    if (ownsWindowClass)
+        UnregisterClassA("Torvik", classInstance);
     joysticks.clear();
 }

@@ -48,8 +48,11 @@ void ConsoleImpl::registerWindowClass(HINSTANCE instance, WNDPROC windowProc)
     windowClass.hIconSm = windowIcon();
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = "Torvik";
-    // A second console in the process finds the class already there, and keeps it.
-    RegisterClassExA(&windowClass);
+    // A class already there (the program's own) is used as it stands and left to its owner; the
+    // one registered here goes with the console, so that a console made later registers the
+    // window procedure it is given.
+    classInstance = instance;
+    ownsWindowClass = RegisterClassExA(&windowClass) != 0;
 }
 
 bool ConsoleImpl::createWindow(HINSTANCE instance, int showCommand, int width, int height, int fullScreen)

@@ -18,7 +18,8 @@ public:
     // failure with getResult telling which; what was made stays owned.
     ConsoleImpl(HINSTANCE instance, int showCommand, int width, int height, int fullScreen,
         WNDPROC windowProc, int flags);
-    // Destroys the members in the fixed order and posts WM_CLOSE to the window.
+    // Destroys the members in the fixed order, posts WM_CLOSE to the window and unregisters the
+    // window class it registered.
     ~ConsoleImpl() override;
 
     ConsoleImpl(const ConsoleImpl&) = delete;
@@ -58,6 +59,8 @@ private:
     void destroyInput();
 
     HWND window = nullptr;
+    HINSTANCE classInstance = nullptr;
+    bool ownsWindowClass = false;  // the console registered "Torvik" and unregisters it
     int result = 0;
     InputSystem* input = nullptr;
     Mouse* mouse = nullptr;

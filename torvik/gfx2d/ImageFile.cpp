@@ -1,7 +1,7 @@
 // The drawable operations that move 24-bit pixels in and out of any surface: loadPixels (47)
 // from memory, readPixels (48) from a stream and writeImage (49) as a BMP file or a raw image.
 // Streams are read and written a row at a time. Data that ends early leaves the rows that
-// arrived in place and is reported as -1112.
+// arrived in place and is reported as -1112, as is a stream that fails while written.
 #include "gfx2d/Bitmap.h"
 #include "gfx2d/ImageRows.h"
 #include "platform/endian.h"
@@ -120,5 +120,10 @@ int Bitmap::writeImage(std::ostream& out, int asBMP)
             out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
         }
     }
-    return unlock();
+    result = unlock();
+    // A full disk shows only once the stream's buffer goes out; an image cut short there must
+    // not pass for a saved one.
+    if (SUCCEEDED(result) && !out.flush())
+        lastResult = result = TORVIK_STREAM_ENDED;
+    return result;
 }

@@ -1,11 +1,13 @@
 // The sdl backend's display: the real display's resolutions and depth, a full-screen mode as a
 // full-screen window (there is no real mode switch on X11 or Wayland: the mode's frame is
 // scaled to the display), and frames shown through the window surface, converted to 8-8-8 with
-// the gamma ramp and scaled when the frame and the window differ in size.
+// the gamma ramp and, when the frame and the window differ in size, scaled to the largest
+// rectangle of the frame's shape that fits, centred, with black bars beside or above it.
 #include "backend/sdl/SdlHost.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -14,9 +16,38 @@ namespace platform::sdl {
 namespace {
 
 // Resolutions offered besides the display's own, when they fit on it.
-constexpr Resolution commonResolutions[] = {{320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 400},
-    {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}, {1600, 1200},
-    {1920, 1080}};
+constexpr Resolution commonResolutions[]
+    = {{320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 400}, {640, 480}, {800, 600}, {1024, 768},
+        {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}, {1600, 1200}, {1920, 1080}};
+
+// Where a frame of frameWidth x frameHeight stands, scaled without distortion, in the target.
+SDL_Rect fitted(int frameWidth, int frameHeight, int targetWidth, int targetHeight)
+{
+    SDL_Rect r{0, 0, targetWidth, targetHeight};
+    if (int64_t{targetWidth} * frameHeight > int64_t{targetHeight} * frameWidth)
+        r.w = static_cast<int>(int64_t{targetHeight} * frameWidth / frameHeight);
+    else
+        r.h = static_cast<int>(int64_t{targetWidth} * frameHeight / frameWidth);
+    r.x = (targetWidth - r.w) / 2;
+    r.y = (targetHeight - r.h) / 2;
+    return r;
+}
+
+// Blacks out what the picture at `shown` leaves of the target: two bars, left and right or
+// top and bottom.
+void fillBars(SDL_Surface* target, const SDL_Rect& shown)
+{
+    Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+    SDL_Rect bars[2];
+    if (shown.w < target->w) {
+        bars[0] = {0, 0, shown.x, target->h};
+        bars[1] = {shown.x + shown.w, 0, target->w - shown.x - shown.w, target->h};
+    } else {
+        bars[0] = {0, 0, target->w, shown.y};
+        bars[1] = {0, shown.y + shown.h, target->w, target->h - shown.y - shown.h};
+    }
+    SDL_FillRects(target, bars, 2, black);
+}
 
 class SdlDisplay final : public DisplayBackend {
 public:
@@ -78,9 +109,9 @@ public:
         SDL_Surface* target = SDL_GetWindowSurface(native);
         if (!target)
             return;
-        bool direct = target->w == frame.width && target->h == frame.height &&
-                      (target->format->format == SDL_PIXELFORMAT_RGB888 ||
-                          target->format->format == SDL_PIXELFORMAT_ARGB8888);
+        bool direct = target->w == frame.width && target->h == frame.height
+            && (target->format->format == SDL_PIXELFORMAT_RGB888
+                || target->format->format == SDL_PIXELFORMAT_ARGB8888);
         if (direct) {
             if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
                 return;
@@ -90,14 +121,17 @@ public:
         } else {
             staging_.resize(static_cast<size_t>(frame.width) * frame.height);
             convertFrameToXRGB(frame, staging_.data(), frame.width * 4);
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), frame.width, frame.height, 32,
-                frame.width * 4, SDL_PIXELFORMAT_RGB888);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                staging_.data(), frame.width, frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
             if (!source)
                 return;
-            if (target->w == frame.width && target->h == frame.height)
+            if (target->w == frame.width && target->h == frame.height) {
                 SDL_BlitSurface(source, nullptr, target, nullptr);
-            else
-                SDL_BlitScaled(source, nullptr, target, nullptr);
+            } else {
+                SDL_Rect shown = fitted(frame.width, frame.height, target->w, target->h);
+                fillBars(target, shown);
+                SDL_BlitScaled(source, nullptr, target, &shown);
+            }
             SDL_FreeSurface(source);
         }
         SDL_UpdateWindowSurface(native);

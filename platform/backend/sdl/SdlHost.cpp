@@ -1,8 +1,11 @@
 // The sdl backend's host side: SDL2 video and events. A native window is an SDL window of the
 // client size; its events become the window messages a Win32 window procedure expects, posted
-// on the caller's thread when the loop pumps (SDL's event queue is only read there).
+// on the caller's thread when the loop pumps (SDL's event queue is only read there). A lost
+// display connection closes every window as a user would (WM_CLOSE), and no SDL video call
+// is made after it.
 #include "backend/sdl/SdlHost.h"
 
+#include "backend/sdl/SdlConnection.h"
 #include "backend/sdl/SdlKeys.h"
 #include "host/Windows.h"
 #include "platform/host.h"
@@ -169,7 +172,12 @@ void translate(const SDL_Event& event)
 
 class SdlBackend final : public Backend {
 public:
-    ~SdlBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    ~SdlBackend() override
+    {
+        // On a dead connection SDL's shutdown would wait for the windows to be unmapped.
+        if (!connectionLost())
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 
     const char* name() const override { return "sdl"; }
 
@@ -204,6 +212,8 @@ public:
 
     bool createWindow(HWND window, const NativeWindowRequest& wanted) override
     {
+        if (connectionLost())
+            return false;
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!wanted.framed)
             flags |= SDL_WINDOW_BORDERLESS;
@@ -219,6 +229,7 @@ public:
             std::lock_guard<std::mutex> guard(windowLock);
             nativeWindows[window] = native;
         }
+        watchConnection(native);
         if (wanted.visible)
             SDL_ShowWindow(native);
         return true;
@@ -235,7 +246,8 @@ public:
             native = it->second;
             nativeWindows.erase(it);
         }
-        SDL_DestroyWindow(native);
+        if (!connectionLost())
+            SDL_DestroyWindow(native);
     }
 
     void setWindowTitle(HWND window, const std::string& title) override
@@ -258,7 +270,11 @@ public:
         }
     }
 
-    void setCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void setCursorVisible(bool visible) override
+    {
+        if (!connectionLost())
+            SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
 
     // SDL cannot tell a frame's size before a window exists; these are the usual decorations.
     RECT frameThickness(bool framed) override { return framed ? RECT{4, 23, 4, 4} : RECT{0, 0, 0, 0}; }
@@ -266,10 +282,21 @@ public:
     void pumpEvents() override
     {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (!connectionLost() && SDL_PollEvent(&event)) {
             for (auto& observer : observers)
                 observer(event);
             translate(event);
+        }
+        if (connectionLost() && !closedForLoss) {
+            closedForLoss = true;
+            std::vector<HWND> windows;
+            {
+                std::lock_guard<std::mutex> guard(windowLock);
+                for (auto& entry : nativeWindows)
+                    windows.push_back(entry.first);
+            }
+            for (HWND window : windows)
+                host::post(window, WM_CLOSE, 0, 0);
         }
     }
 
@@ -289,6 +316,7 @@ public:
 private:
     std::once_flag inputMade;
     std::unique_ptr<input::InputBackend> inputSource;
+    bool closedForLoss = false;
 };
 
 }  // namespace
@@ -303,6 +331,8 @@ std::unique_ptr<Backend> createBackend()
 
 SDL_Window* windowOf(HWND handle)
 {
+    if (connectionLost())
+        return nullptr;
     std::lock_guard<std::mutex> guard(windowLock);
     auto it = nativeWindows.find(handle);
     return it == nativeWindows.end() ? nullptr : it->second;

@@ -14,7 +14,8 @@
 
 namespace platform::sdl {
 
-// The SDL window of a host window, or null (also on the virtual machine).
+// The SDL window of a host window, or null (also on the virtual machine, and once the display
+// connection is lost: nothing may be asked of the window then).
 SDL_Window* windowOf(HWND handle);
 // The host window of an SDL window id, or null.
 HWND handleOf(Uint32 windowId);

@@ -3,6 +3,7 @@
 // right stick rx/ry, triggers z/rz, the d-pad as hat 0); other joysticks keep SDL's axes in order
 // (x, y, z, rx, ry, rz, then the sliders), buttons and hats, with their kind as the subtype.
 // Key codes come from the one table of SdlKeys.h.
+#include "backend/sdl/SdlConnection.h"
 #include "backend/sdl/SdlHost.h"
 #include "backend/sdl/SdlKeys.h"
 #include "platform/dinput.h"
@@ -353,6 +354,9 @@ public:
     void captureMouse(HWND, bool captured) override
     {
         // Offscreen and dummy video drivers cannot hold the pointer; the motion still arrives.
+        // A lost display connection can hold nothing, and would only be waited on.
+        if (sdl::connectionLost())
+            return;
         if (SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE) != 0 && captured)
             log(3, "SDL cannot hold the mouse pointer for an exclusive mouse.");
     }

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as the input file of a conversion. The sink keeps the
-// header and counts the rest, so a huge stated sample size costs no memory or time; after a
-// conversion the length field must agree with the bytes written.
+// header and counts the rest; after a conversion the length field must agree with the bytes
+// written, and no stated size may make more samples than the input can hold (two per byte,
+// as a Fibonacci-delta BODY expands).
 #include "QviHeader.h"
 #include "QviSink.h"
 #include "QviWriter.h"
@@ -20,13 +21,6 @@ public:
         for (std::size_t i = 0; i < count; ++i, ++position_)
             if (position_ < sizeof head_)
                 head_[position_] = bytes[i];
-        end_ = std::max(end_, position_);
-        return true;
-    }
-
-    bool writeRepeated(std::uint8_t, std::uint8_t, std::uint64_t count) override
-    {
-        position_ += 2 * count;
         end_ = std::max(end_, position_);
         return true;
     }
@@ -63,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const std::uint8_t* k = sink.head() + QviLengthOffset;
     std::uint64_t samples = std::uint32_t(k[0] | k[1] << 8 | k[2] << 16 | std::uint32_t(k[3]) << 24);
-    if (sink.end() != QviHeaderSize + 2 * samples + veg.size())
+    if (sink.end() != QviHeaderSize + 2 * samples + veg.size() || samples > 2 * std::uint64_t(size))
         std::abort();
     return 0;
 }

@@ -127,7 +127,8 @@ public:
     virtual int gdiCharWidth() = 0;
     virtual int gdiCharHeight() = 0;
 
-    // 47-49: 24-bit pixel data in (memory or stream) and the surface out as BMP or raw image.
+    // 47-49: 24-bit pixel data in (memory or stream) and the surface out as BMP or raw image
+    // (-1112 when the stream fails, the image flushed out to it).
     virtual int loadPixels(const unsigned char* data, int size, int topDown, int padded) = 0;
     virtual int readPixels(std::istream& in, int topDown, int padded) = 0;
     virtual int writeImage(std::ostream& out, int asBMP) = 0;
