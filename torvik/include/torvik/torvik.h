@@ -27,3 +27,5 @@
 #include "torvik/Drawable.h"
 #include "torvik/Bitmaps.h"
 #include "torvik/DXProbe.h"
+#include "torvik/Math3D.h"
+#include "torvik/Object3D.h"
