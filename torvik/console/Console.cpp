@@ -1,10 +1,11 @@
 // The console's operations, its screen bookkeeping, the shutdown step and its destruction in
-// the fixed order: pointer, timer, input, sound, screens, then WM_CLOSE to the caller's window.
+// the fixed order: pointer, timer, input, sound, 3D screen, screen, then WM_CLOSE to the caller's window.
 #include "console/ConsoleImpl.h"
 
 #include "core/Tracking.h"
 #include "gfx2d/Display.h"
 #include "gfx2d/ScreenDisplay.h"
+#include "gfx3d/Screen3DImpl.h"
 #include "resource/DefaultStream.h"
 
 Mouse* ConsoleImpl::getMouse() { return mouse; }
@@ -63,6 +64,10 @@ ConsoleImpl::~ConsoleImpl()
     destroyInput();
     delete soundDevice;
     soundDevice = nullptr;
+    if (screen3D) {
+        destroyScreen3D(screen3D);
+        screen3D = nullptr;
+    }
     // The screen restores the display mode and releases every DirectDraw object.
     DisplayScreen* made = screen;
     screen = nullptr;

@@ -29,3 +29,7 @@
 #include "torvik/DXProbe.h"
 #include "torvik/Math3D.h"
 #include "torvik/Object3D.h"
+#include "torvik/Texture.h"
+#include "torvik/Screen3D.h"
+#include "torvik/Light.h"
+#include "torvik/Camera.h"
