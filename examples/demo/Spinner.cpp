@@ -15,6 +15,7 @@ constexpr int ringSegments = 40;
 constexpr int tubeSegments = 20;
 constexpr float ringRadius = 0.7f;
 constexpr float tubeRadius = 0.28f;
+constexpr DWORD textureSide = 64;
 
 D3DCOLORVALUE colourValue(float r, float g, float b)
 {
@@ -37,18 +38,17 @@ Spinner::Spinner(Console* console, Drawable* picture)
     if (!camera || camera->getLastError() != 0)
         return;
     camera->setOrientation(0, 0, 1, 0, 1, 0);
-    camera->setPosition(0, 0, -4);
+    camera->setPosition(0, 0, -5);
     keyLight = newDirectionLight({0.4f, -0.6f, 0.7f}, {0.85f, 0.85f, 0.95f});
     warmLight = newPointLight({-2.5f, 1.5f, -2.0f}, {1.0f, 0.55f, 0.2f}, 30.0f);
     if (!keyLight || !warmLight)
         return;
     camera->addLight(keyLight);
     camera->addLight(warmLight);
-    if (!makeMaterial())
+    if (!makeMaterial(console->getWindow()))
         return;
     makeTorus();
     tryTexture(picture);
-    (void)console;
     ready_ = true;
 }
 
@@ -56,6 +56,8 @@ Spinner::~Spinner()
 {
     if (texture)
         texture->Release();
+    if (textureSurface)
+        textureSurface->Release();
     if (material)
         material->Release();
     if (direct3D)
@@ -73,14 +75,14 @@ Spinner::~Spinner()
 }
 
 // The library hands out no Direct3D object, so the demo opens one of its own for its material.
-bool Spinner::makeMaterial()
+bool Spinner::makeMaterial(HWND window)
 {
     IDirectDraw* first = nullptr;
     if (FAILED(DirectDrawCreate(nullptr, &first, nullptr)))
         return false;
     HRESULT result = first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&ownDirectDraw));
     first->Release();
-    if (FAILED(result)
+    if (FAILED(result) || FAILED(ownDirectDraw->SetCooperativeLevel(window, DDSCL_NORMAL))
         || FAILED(ownDirectDraw->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&direct3D)))
         || FAILED(direct3D->CreateMaterial(&material, nullptr)))
         return false;
@@ -123,12 +125,27 @@ void Spinner::makeTorus()
                 indices.push_back(index);
 }
 
-// The picture's own surface serves as the texture when the device can sample it.
+// The picture scaled into a texture surface of the demo's own (the library's textures come
+// later): 64 x 64, in the picture's pixel format.
 void Spinner::tryTexture(Drawable* picture)
 {
-    IDirectDrawSurface4* surface = picture ? picture->getSurface() : nullptr;
-    if (!surface
-        || FAILED(surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture))))
+    IDirectDrawSurface4* source = picture ? picture->getSurface() : nullptr;
+    if (!source)
+        return;
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+    desc.dwWidth = desc.dwHeight = textureSide;
+    desc.ddpfPixelFormat.dwSize = sizeof desc.ddpfPixelFormat;
+    if (FAILED(source->GetPixelFormat(&desc.ddpfPixelFormat))
+        || FAILED(ownDirectDraw->CreateSurface(&desc, &textureSurface, nullptr))) {
+        textureSurface = nullptr;
+        return;
+    }
+    RECT whole{0, 0, static_cast<LONG>(textureSide), static_cast<LONG>(textureSide)};
+    if (FAILED(textureSurface->Blt(&whole, source, nullptr, DDBLT_WAIT, nullptr))
+        || FAILED(textureSurface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture))))
         texture = nullptr;
 }
 
@@ -146,8 +163,8 @@ int Spinner::draw(int frame)
         return result;
     screen3D->setAmbient(0x00282830);
     Matrix3D world = multiply(rotationX(frame * 0.021f), rotationY(frame * 0.033f));
-    world._41 = -1.1f;
-    world._42 = 0.35f;
+    world._41 = -1.25f;
+    world._42 = 0.2f;
     device->SetTransform(D3DTRANSFORMSTATE_WORLD, reinterpret_cast<LPD3DMATRIX>(&world));
     device->SetLightState(D3DLIGHTSTATE_MATERIAL, materialHandle);
     DWORD colourOp = D3DTOP_SELECTARG1;

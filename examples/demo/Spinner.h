@@ -1,6 +1,6 @@
 // The demo's 3D object: a lit torus that spins over the 2D scene, drawn by the console's 3D
-// screen with a camera, a directional light and a coloured point light. Its surface is the
-// demo's picture from the archive when the device can sample that picture, plain otherwise.
+// screen with a camera, a directional light and a coloured point light, and textured with the
+// demo's picture from the archive (untextured when no texture can be made).
 #pragma once
 
 #include "platform/d3d.h"
@@ -27,7 +27,8 @@ public:
     std::string describe() const;
 
 private:
-    bool makeMaterial();
+    // The demo's own DirectDraw and Direct3D objects (for the window) and the torus's material.
+    bool makeMaterial(HWND window);
     void makeTorus();
     void tryTexture(Drawable* picture);
 
@@ -39,6 +40,7 @@ private:
     IDirect3D3* direct3D = nullptr;
     IDirect3DMaterial3* material = nullptr;
     D3DMATERIALHANDLE materialHandle = 0;
+    IDirectDrawSurface4* textureSurface = nullptr;
     IDirect3DTexture2* texture = nullptr;
     std::vector<D3DVERTEX> vertices;
     std::vector<WORD> indices;
