@@ -1,4 +1,5 @@
 // Interface and device identifiers of the Direct3D stand-in (the platform's own values).
+#include "d3d/Direct3D.h"
 #include "platform/d3d.h"
 
 const IID IID_IDirect3D3 = {0xBB223240, 0xE72B, 0x11D0, {0xA9, 0xB4, 0x00, 0xAA, 0x00, 0xC0, 0x99, 0x3E}};
@@ -17,3 +18,12 @@ const GUID IID_IDirect3DHALDevice
     = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 const GUID IID_IDirect3DRGBDevice
     = {0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+
+namespace {
+
+// DirectDraw objects and surfaces answer the Direct3D interfaces from the start. The library
+// names these identifiers to ask for the interfaces, so this file, and with it the rest of the
+// stand-in, is always linked where Direct3D can be asked for.
+const bool offered = (platform::d3d::offerDirect3D(), true);
+
+}  // namespace

@@ -37,52 +37,32 @@ Surface::~Surface()
     }
     if (primary_ && owner_)
         owner_->primaryGone(this);
-    mark_ = 0;
     std::lock_guard<std::mutex> guard(machineLock());
     auto& live = liveSurfaces();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-Surface* Surface::from(IDirectDrawSurface4* surface)
+std::span<const Surface::Interface> Surface::interfaces()
 {
-    auto* s = static_cast<Surface*>(surface);
-    return s && s->mark_ == liveMark ? s : nullptr;
+    static const Interface table[] = {
+        answer<IDirectDrawSurface4>(IID_IDirectDrawSurface4),
+        answer<IDirectDrawSurface>(IID_IDirectDrawSurface),
+        answer<IDirectDrawSurface3>(IID_IDirectDrawSurface3),
+        // Gamma is the primary's, where the driver has it.
+        {&IID_IDirectDrawGammaControl,
+            [](Surface& s) -> void* {
+                bool offered = s.primary_ && s.owner_ && s.owner_->driver().gamma;
+                return offered ? static_cast<IDirectDrawGammaControl*>(&s) : nullptr;
+            }},
+    };
+    return table;
 }
 
-HRESULT Surface::QueryInterface(REFIID riid, void** object)
+HRESULT Surface::queryOther(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (host::interfaceHidden(riid))
-        return E_NOINTERFACE;
-    if (riid == IID_IUnknown || riid == IID_IDirectDrawSurface4)
-        *object = static_cast<IDirectDrawSurface4*>(this);
-    else if (riid == IID_IDirectDrawSurface)
-        *object = static_cast<IDirectDrawSurface*>(this);
-    else if (riid == IID_IDirectDrawSurface3)
-        *object = static_cast<IDirectDrawSurface3*>(this);
-    else if (riid == IID_IDirectDrawGammaControl && primary_ && owner_ && owner_->driver().gamma)
-        *object = static_cast<IDirectDrawGammaControl*>(this);
-    if (*object) {
-        AddRef();
-        return S_OK;
-    }
     if (InterfaceProvider provider = surfaceProvider(riid))
         return provider(static_cast<IDirectDrawSurface4*>(this), object);
     return E_NOINTERFACE;
-}
-
-ULONG Surface::AddRef() { return ++refs_; }
-
-ULONG Surface::Release()
-{
-    if (refs_ == 0)
-        return 0;
-    ULONG left = --refs_;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 void Surface::attach(Surface* child, bool implicit)
