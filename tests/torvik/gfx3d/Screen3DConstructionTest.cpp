@@ -207,4 +207,13 @@ TEST_F(Screen3DConstructionTest, RenderTargetBitmapsGetAZBufferOnlyWhileThe3DScr
     EXPECT_EQ(getConsole()->getScreen3D()->setRenderTarget(target), D3D_OK);
     EXPECT_EQ(getConsole()->getScreen3D()->setRenderTarget(getConsole()->getScreen()), D3D_OK);
     target->release();
+    // The console ends its 3D screen, and with it the z-buffer that render targets follow.
+    DestroyConsole(getConsole());
+    pump();
+    ASSERT_NE(open(width, height, 0, TORVIK_CONSOLE_SYSTEM_MEMORY), nullptr);
+    EXPECT_EQ(getConsole()->getScreen3D(), nullptr);
+    Drawable* after = newBitmap(64, 32, 4);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after->getLastResult(), 0);
+    after->release();
 }
