@@ -2,8 +2,11 @@
 // light, and the software device. The picture is checked where the camera's view, its fixed
 // projection and the viewport put the sphere (its silhouette about 82 pixels from the centre on
 // a 320 x 240 screen, the same across and down: a 4:3 picture), and where each light's
-// direction, range and cone say it is lit.
+// direction, range and cone say it is lit; and against Mesa's fixed-function pipeline given the
+// same scene the OpenGL way.
+#include "MesaPeer.h"
 #include "Screen3DFixture.h"
+#include "SphereMesh.h"
 
 #include <cmath>
 #include <numbers>
@@ -12,7 +15,8 @@ using namespace gfx3dtest;
 
 namespace {
 
-constexpr unsigned background = 0x000000C0;
+// A blue that 5-6-5 holds exactly, so that the two pictures agree on it whatever their rounding.
+constexpr unsigned background = 0x000000C6;
 
 class LitSceneTest : public Screen3DFixture {
 protected:
@@ -32,7 +36,6 @@ protected:
         white.diffuse.r = white.diffuse.g = white.diffuse.b = white.diffuse.a = 1.0f;
         material->SetMaterial(&white);
         material->GetHandle(device(), &handle);
-        makeSphere();
     }
     void TearDown() override
     {
@@ -43,30 +46,6 @@ protected:
         Screen3DFixture::TearDown();
     }
 
-    void makeSphere()
-    {
-        const int rings = 32, segments = 64;
-        for (int i = 0; i <= rings; ++i) {
-            double theta = std::numbers::pi * i / rings;
-            for (int j = 0; j <= segments; ++j) {
-                double phi = 2 * std::numbers::pi * j / segments;
-                D3DVERTEX v{};
-                v.nx = static_cast<float>(std::sin(theta) * std::cos(phi));
-                v.ny = static_cast<float>(std::cos(theta));
-                v.nz = static_cast<float>(std::sin(theta) * std::sin(phi));
-                v.x = v.nx, v.y = v.ny, v.z = v.nz;
-                vertices.push_back(v);
-            }
-        }
-        // Clockwise seen from outside (the device culls counter-clockwise triangles).
-        auto at = [&](int i, int j) { return static_cast<WORD>(i * (segments + 1) + j); };
-        for (int i = 0; i < rings; ++i)
-            for (int j = 0; j < segments; ++j)
-                for (WORD k :
-                    {at(i, j), at(i, j + 1), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)})
-                    indices.push_back(k);
-    }
-
     // Renders the sphere lit by `light` alone and answers the back buffer.
     std::vector<uint16_t> render(Light* light)
     {
@@ -75,9 +54,9 @@ protected:
         EXPECT_EQ(screen->beginScene(), D3D_OK);
         screen->setAmbient(0);
         device()->SetLightState(D3DLIGHTSTATE_MATERIAL, handle);
-        EXPECT_EQ(
-            device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, vertices.data(),
-                static_cast<DWORD>(vertices.size()), indices.data(), static_cast<DWORD>(indices.size()), 0),
+        EXPECT_EQ(device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, sphere.vertices.data(),
+                      static_cast<DWORD>(sphere.vertices.size()), sphere.indices.data(),
+                      static_cast<DWORD>(sphere.indices.size()), 0),
             D3D_OK);
         EXPECT_EQ(screen->endScene(), D3D_OK);
         camera->removeLight(light);
@@ -100,8 +79,7 @@ protected:
     Camera* camera = nullptr;
     IDirect3DMaterial3* material = nullptr;
     D3DMATERIALHANDLE handle = 0;
-    std::vector<D3DVERTEX> vertices;
-    std::vector<WORD> indices;
+    SphereMesh sphere;
 };
 
 constexpr int cx = 160, cy = 120;
@@ -159,4 +137,37 @@ TEST_F(LitSceneTest, EachKindLightsWhereItShines)
     EXPECT_LT(red(spotted, cx - 50, cy), 10);
     EXPECT_LT(red(spotted, cx, cy + 50), 10);
     spot->release();
+}
+
+TEST_F(LitSceneTest, EachKindMatchesMesasPicture)
+{
+    ASSERT_EQ(getConsole()->getScreen()->getFormatCode(), 0) << "the comparison reads 5-6-5 pixels";
+    const float spotAngle = 0.5f;
+    struct Case {
+        const char* name;
+        Light* light;
+        MesaLight peer;
+    };
+    // Direct3D's directional light travels along its direction, where OpenGL's comes from its
+    // position; a spot cone's full angle is twice OpenGL's cut-off.
+    const Case cases[] = {
+        {"directional", newDirectionLight({1, -1, 2}, {1, 1, 1}), {{-1, 1, -2, 0}}},
+        {"sun", newSunLight({-2, 1, -3}, {1, 1, 1}), {{-2, 1, -3, 0}}},
+        {"point", newPointLight({-2, 2, -4}, {1, 1, 1}, 100), {{-2, 2, -4, 1}, {0, 0, 1}, 180, 1}},
+        {"spot", newSpotLight({0, 0, -4}, {0.1f, 0, 1}, {1, 1, 1}, 100, spotAngle, spotAngle),
+            {{0, 0, -4, 1}, {0.1f, 0, 1}, static_cast<float>(spotAngle / 2 * 180 / std::numbers::pi), 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.light, nullptr);
+        auto ours = render(c.light);
+        auto mesa = renderWithMesa(sphere, c.peer, background, width, height);
+        ASSERT_EQ(mesa.size(), ours.size());
+        double quality = psnr565(ours, mesa);
+        EXPECT_GE(quality, 30.0);
+        // Not a blank match: each picture has the light's side lit.
+        EXPECT_GT(*std::max_element(ours.begin(), ours.end()) >> 11, 4);
+        RecordProperty(c.name, std::to_string(quality));
+        c.light->release();
+    }
 }
