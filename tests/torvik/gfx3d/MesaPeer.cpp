@@ -10,19 +10,23 @@
 #include <cmath>
 #include <limits>
 
+// Mesa keeps a few small blocks of its own to the end of the process; they are its, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
 namespace gfx3dtest {
 
 std::vector<uint16_t> renderWithMesa(
     const SphereMesh& sphere, const MesaLight& light, unsigned background, int width, int height)
 {
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGB_565, 24, 0, 0, nullptr);
+    // One context and buffer for the process: Mesa does not give back everything of a context
+    // it destroys, and the sanitizer would count that against the test.
+    static OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGB_565, 24, 0, 0, nullptr);
+    static std::vector<uint16_t> buffer;
     if (!context)
         return {};
-    std::vector<uint16_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    if (!OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_SHORT_5_6_5, width, height)) {
-        OSMesaDestroyContext(context);
+    buffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    if (!OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_SHORT_5_6_5, width, height))
         return {};
-    }
     OSMesaPixelStore(OSMESA_Y_UP, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DITHER);
@@ -72,8 +76,7 @@ std::vector<uint16_t> renderWithMesa(
     glDrawElements(
         GL_TRIANGLES, static_cast<GLsizei>(sphere.indices.size()), GL_UNSIGNED_SHORT, sphere.indices.data());
     glFinish();
-    OSMesaDestroyContext(context);
-    return pixels;
+    return buffer;
 }
 
 double psnr565(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b)
