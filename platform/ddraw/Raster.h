@@ -2,7 +2,7 @@
 // colour key (by the source's cached runs), nearest-sample scaling and the mirror and rotation
 // effects. Rectangles are already checked against both planes; right and bottom exclusive.
 // These are the hot paths of every drawing program: rows are filled and copied whole, and the
-// wide loops are built for several instruction sets and chosen at run time.
+// wide loops are built for each kernel level of platform/dispatch.h.
 #pragma once
 
 #include "ddraw/PixelBuffer.h"
@@ -35,10 +35,6 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
 // Copies `from` of the source buffer to (x, y), leaving dst unchanged where the source is `key`.
 // The source must not overlap the destination.
 void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& src, const RECT& from, uint32_t key);
-// Whether the AVX2 kernels run: the processor has them and no test asked for the baseline
-// (SSE2) ones.
-bool wideKernels();
-void useBaselineKernels(bool on);
 // Scales `from` onto `to` by nearest sample (source column left + x × width / destination
 // width), optionally skipping the key.
 void stretchRect(
