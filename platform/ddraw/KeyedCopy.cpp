@@ -158,7 +158,7 @@ void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
 
 }  // namespace
 
-void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
+void copyKeyed(const RenderTarget& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
 {
     int w = from.right - from.left, h = from.bottom - from.top;
     if (w <= 0 || h <= 0)

@@ -139,7 +139,7 @@ std::vector<int32_t>& sampleTable(int left, int width, int count)
 
 }  // namespace
 
-void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
+void fillRect(const RenderTarget& dst, const RECT& r, uint32_t pixel)
 {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0)
@@ -176,7 +176,7 @@ void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
     }
 }
 
-void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from)
+void copyRect(const RenderTarget& dst, int x, int y, const RenderTarget& src, const RECT& from)
 {
     int w = from.right - from.left, h = from.bottom - from.top;
     if (w <= 0 || h <= 0)
@@ -209,8 +209,8 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
     }
 }
 
-void stretchRect(
-    const Plane& dst, const RECT& to, const Plane& src, const RECT& from, bool keyed, uint32_t key)
+void stretchRect(const RenderTarget& dst, const RECT& to, const RenderTarget& src, const RECT& from,
+    bool keyed, uint32_t key)
 {
     int dw = to.right - to.left, dh = to.bottom - to.top;
     int sw = from.right - from.left, sh = from.bottom - from.top;
@@ -262,8 +262,8 @@ void stretchRect(
     }
 }
 
-void transformRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD effects,
-    bool keyed, uint32_t key)
+void transformRect(const RenderTarget& dst, const RECT& to, const RenderTarget& src, const RECT& from,
+    DWORD effects, bool keyed, uint32_t key)
 {
     int dw = to.right - to.left, dh = to.bottom - to.top;
     int sw = from.right - from.left, sh = from.bottom - from.top;
@@ -297,8 +297,8 @@ void transformRect(const Plane& dst, const RECT& to, const Plane& src, const REC
     }
 }
 
-void rotateFree(
-    const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD hundredths, uint32_t outside)
+void rotateFree(const RenderTarget& dst, const RECT& to, const RenderTarget& src, const RECT& from,
+    DWORD hundredths, uint32_t outside)
 {
     int dw = to.right - to.left, dh = to.bottom - to.top;
     int sw = from.right - from.left, sh = from.bottom - from.top;
