@@ -72,7 +72,7 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
         sourceRect = RECT{0, 0, sw, sh};
     }
 
-    const RenderTarget dst = target();
+    const RenderTarget dst = targetOf(*pixels_, layout_);
     RECT visible = intersect(to, area);
     bool clippedAway = visible.left >= visible.right || visible.top >= visible.bottom;
     if (clippedAway)
@@ -144,7 +144,7 @@ HRESULT Surface::Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect
         if (visible) {
             RECT part = intersect(to, area);
             if (part.left < part.right && part.top < part.bottom)
-                fillRect(target(), part, fx->dwFillColor & layout_.pixelMask());
+                fillRect(targetOf(*pixels_, layout_), part, fx->dwFillColor & layout_.pixelMask());
         }
         changed();
         return DD_OK;
@@ -209,7 +209,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
         return DDERR_NOCOLORKEY;
 
     RECT to{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + w), static_cast<LONG>(top + h)};
-    const RenderTarget dst = target();
+    const RenderTarget dst = targetOf(*pixels_, layout_);
     if (keyed) {
         if (src->pixels_ == pixels_ && overlaps(from, to)) {
             auto copy = snapshot(*pixels_, layout_, from);
@@ -220,7 +220,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
             copyKeyed(dst, to.left, to.top, *src->pixels_, from, *src->key_);
         }
     } else {
-        copyRect(dst, to.left, to.top, src->target(), from);
+        copyRect(dst, to.left, to.top, targetOf(*src->pixels_, src->layout_), from);
     }
     changed();
     return DD_OK;

@@ -1,5 +1,5 @@
 // Processor dispatch (platform/dispatch.h): the processor's widest level, probed once, under
-// the ceiling the test API may set.
+// the ceiling the test API may set. Every pick reads one atomic, the level in force.
 #include "host/Dispatch.h"
 
 #include <algorithm>
@@ -22,16 +22,17 @@ Level widest()
 #endif
 }
 
-std::atomic<Level> ceiling{Level::avx2};
+// Zero, the baseline, for a kernel picked before this is set up while the program starts.
+std::atomic<Level> inForce{widest()};
 
 }  // namespace
 
-Level level() { return std::min(widest(), ceiling.load(std::memory_order_relaxed)); }
+Level level() { return inForce.load(std::memory_order_relaxed); }
 
 bool supports(Level wanted) { return wanted <= widest(); }
 
 const char* name(Level of) { return of == Level::avx2 ? "avx2" : "sse2"; }
 
-void limit(Level highest) { ceiling.store(highest, std::memory_order_relaxed); }
+void limit(Level highest) { inForce.store(std::min(highest, widest()), std::memory_order_relaxed); }
 
 }  // namespace platform::dispatch
