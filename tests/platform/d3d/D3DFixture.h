@@ -26,6 +26,13 @@ protected:
         if (d3d)
             d3d->Release();
         DirectDrawFixture::TearDown();
+        // Ready for another SetUp within the same test.
+        made.clear();
+        dd = nullptr;
+        d3d = nullptr;
+        device = nullptr;
+        viewport = nullptr;
+        target = depth = nullptr;
     }
 
     static DDPIXELFORMAT rgb565() { return format16(0xF800, 0x07E0, 0x001F); }
