@@ -11,6 +11,7 @@
 // (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
 #include "Assets.h"
 #include "Scene.h"
+#include "Spinner.h"
 
 #include "platform/dinput.h"
 #include "torvik/torvik.h"
@@ -245,6 +246,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "torvik-demo: the scene's bitmaps could not be made\n");
             status = 1;
         }
+        // A lit torus spins over the 2D scene (drawn after it, before the square and pointer).
+        Spinner spinner(console, assets.picture());
         while (status == 0 && !quitRequested && frames < options.frames) {
             pumpMessages();
             if (options.milliseconds > 0
@@ -257,6 +260,8 @@ int main(int argc, char** argv)
             }
             if (Drawable* picture = assets.picture())
                 screen->blit(picture, 632 - picture->getWidth(), 8, 0, 0, -1, -1, 0);
+            if (spinner.ready())
+                spinner.draw(frames);
             movePlayer(console, player);
             assets.follow(console, player.x, player.y);
             drawPlayerAndPointer(console, player);
@@ -272,7 +277,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "torvik-demo: cannot write %s\n", options.screenshot.c_str());
             status = 1;
         }
-        assetsSummary = assets.describe();
+        assetsSummary = assets.describe() + "; " + spinner.describe();
     }
     for (DWORD held = GetTickCount(); status == 0 && !quitRequested
          && GetTickCount() - held < static_cast<DWORD>(options.holdMilliseconds);) {

@@ -50,7 +50,7 @@ TEST(SdlPresent, AFrameOfAnotherShapeIsLetterboxed)
     frame.width = 64;
     frame.height = 48;
     frame.pitch = 64 * 2;
-    frame.bits = reinterpret_cast<const uint8_t*>(red.data());
+    frame.bits = reinterpret_cast<uint8_t*>(red.data());
     frame.redMask = 0xF800;
     frame.greenMask = 0x07E0;
     frame.blueMask = 0x001F;

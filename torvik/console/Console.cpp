@@ -6,6 +6,7 @@
 #include "core/Tracking.h"
 #include "gfx2d/Display.h"
 #include "gfx2d/ScreenDisplay.h"
+#include "gfx3d/Screen3DImpl.h"
 #include "resource/DefaultStream.h"
 
 Mouse* ConsoleImpl::getMouse() { return mouse; }
@@ -64,6 +65,10 @@ ConsoleImpl::~ConsoleImpl()
     destroyInput();
     delete soundDevice;
     soundDevice = nullptr;
+    if (screen3D) {
+        destroyScreen3D(screen3D);
+        screen3D = nullptr;
+    }
     // The screen restores the display mode and releases every DirectDraw object.
     DisplayScreen* made = screen;
     screen = nullptr;

@@ -42,6 +42,8 @@ public:
     // Forgets the screen when it goes by another road than the console's destruction.
     void forgetScreen(DisplayScreen* gone);
     FrameTime* getFrameTime() const { return frameTime; }
+    // Takes `made` as the console's 3D screen (from initScreen3D); the console destroys it.
+    void setScreen3D(Screen3D* made) { screen3D = made; }
     // The texture cache attached by initTextureCache (a tracked object), or null.
     Tracked* getTextureCache() const { return textureCache; }
     void setTextureCache(Tracked* cache) { textureCache = cache; }
