@@ -1,19 +1,23 @@
 // The mixer against OpenAL Soft, the peer a user would pick for 3D sound: the same looping mono
 // 16-bit 22050 Hz sources at the same 3D positions, mixed offline into 44.1 kHz stereo (ours
 // through the virtual machine's render, OpenAL Soft through its loopback device with linear
-// resampling and HRTF off). Measured as seconds of audio per CPU second; the table shows ours
-// beside the peer's and the ratio.
+// resampling, HRTF, its output limiter and its dithering off, so that both sides do the same
+// work). Rounds of 100 ms blocks alternate between the two sides.
 #include "platform/dsound.h"
 #include "platform/testing.h"
 
+#include "SideBySide.h"
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -47,13 +51,6 @@ std::vector<int16_t> tone(int index)
     return samples;
 }
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Our mixer with `count` sources; render() mixes one block.
 class OurMixer {
 public:
@@ -62,7 +59,8 @@ public:
         audio::setDevice(audio::Format{outputRate, 16, 2});
         DirectSoundCreate(nullptr, &ds, nullptr);
         ds->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(1)), DSSCL_PRIORITY);
-        DSBUFFERDESC p{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+        DSBUFFERDESC p{
+            DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
         ds->CreateSoundBuffer(&p, &primary, nullptr);
         primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener));
         WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, sourceRate, sourceRate * 2, 2, 16, 0};
@@ -113,13 +111,17 @@ private:
 // OpenAL Soft on its loopback device with the same sources.
 class PeerMixer {
 public:
-    PeerMixer(int count, bool use3D) : out(blockFrames * 2)
+    PeerMixer(int count, bool use3D)
+        : out(blockFrames * 2)
     {
-        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        renderSamples
+            = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         device = openLoopback(nullptr);
-        ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-            ALC_FREQUENCY, outputRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, count + 8, 0};
+        ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+            ALC_SHORT_SOFT, ALC_FREQUENCY, outputRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT,
+            ALC_FALSE, ALC_MONO_SOURCES, count + 8, 0};
         context = alcCreateContext(device, attributes);
         alcMakeContextCurrent(context);
         ALint resampler = linearResampler();
@@ -128,7 +130,8 @@ public:
             std::vector<int16_t> samples = tone(i);
             ALuint buffer = 0, source = 0;
             alGenBuffers(1, &buffer);
-            alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), sourceRate);
+            alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2),
+                sourceRate);
             alGenSources(1, &source);
             alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
             alSourcei(source, AL_LOOPING, AL_TRUE);
@@ -176,53 +179,35 @@ private:
     std::vector<int16_t> out;
 };
 
-// Seconds of audio per CPU second over at least `budget` CPU seconds.
-template <typename Mixer>
-double realTimeFactor(int count, bool use3D, double budget = 1.0)
+// OpenAL Soft reads its settings from the file ALSOFT_CONF names: dithering off there.
+void configurePeer()
 {
-    Mixer mixer(count, use3D);
-    mixer.render();
-    int blocks = 0;
-    double start = cpuSeconds();
-    double spent = 0;
-    do {
-        for (int i = 0; i < 10; ++i)
-            mixer.render();
-        blocks += 10;
-        spent = cpuSeconds() - start;
-    } while (spent < budget);
-    return blocks * (static_cast<double>(blockFrames) / outputRate) / spent;
+    std::filesystem::path conf = std::filesystem::temp_directory_path() / "torvik-bench-alsoft.conf";
+    std::ofstream(conf) << "[general]\ndither = false\n";
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
 }
-
-template <typename Mixer>
-void mixing(benchmark::State& state)
-{
-    Mixer mixer(static_cast<int>(state.range(0)), state.range(1) != 0);
-    for (auto _ : state)
-        mixer.render();
-    state.counters["audio_s_per_cpu_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * blockFrames / outputRate, benchmark::Counter::kIsRate);
-}
-
-BENCHMARK_TEMPLATE(mixing, OurMixer)->ArgsProduct({{32, 128}, {1, 0}})->ArgNames({"sources", "3d"});
-BENCHMARK_TEMPLATE(mixing, PeerMixer)->ArgsProduct({{32, 128}, {1, 0}})->ArgNames({"sources", "3d"});
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     platform::testing::useVirtualMachine();
-    std::printf("Mixing looping mono 16-bit 22050 Hz sources into 44.1 kHz stereo, seconds of audio per CPU second\n");
-    std::printf("%-8s %-4s %12s %12s %8s\n", "sources", "3D", "ours", "OpenAL Soft", "ratio");
+    configurePeer();
+    constexpr int rounds = 9;
+    constexpr int blocksPerRound = 20;
+    std::printf(
+        "mixer: looping mono 16-bit 22050 Hz sources into 44.1 kHz stereo; ours/peer is OpenAL Soft's\n"
+        "time over ours for the same audio, median of %d rounds (range)\n",
+        rounds);
     for (bool use3D : {true, false})
         for (int count : {32, 128}) {
-            double ours = realTimeFactor<OurMixer>(count, use3D);
-            double peer = realTimeFactor<PeerMixer>(count, use3D);
-            std::printf("%-8d %-4s %11.1fx %11.1fx %7.2fx\n", count, use3D ? "on" : "off", ours, peer, ours / peer);
+            OurMixer ours(count, use3D);
+            PeerMixer peer(count, use3D);
+            bench::Result result = bench::compare(
+                rounds, blocksPerRound, [&] { ours.render(); }, [&] { peer.render(); });
+            char what[96];
+            std::snprintf(what, sizeof what, "mix %d sources%s vs OpenAL Soft", count, use3D ? " in 3D" : "");
+            bench::report(what, result, use3D ? 1.5 : 0);
         }
-    std::fflush(stdout);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }

@@ -2,14 +2,25 @@
 // a sample that meets the output at full volume and the device's rate comes out unchanged.
 #include "dsound/MixKernels.h"
 
+#include "platform/dispatch.h"
+
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 
 namespace platform::dsound {
 
 namespace {
 
-constexpr float fractionScale = 1.0f / 4294967296.0f;
+// The interpolation weight is the top 24 bits of the position's fraction, which a float holds
+// exactly: the wide kernels compute the very same weight as the scalar loop, so every level
+// mixes bit for bit alike.
+constexpr float fractionScale = 1.0f / 16777216.0f;
+
+inline float weightOf(uint64_t position)
+{
+    return static_cast<float>(static_cast<uint32_t>(position) >> 8) * fractionScale;
+}
 
 inline float toFloat(float sample) { return sample; }
 
@@ -21,7 +32,7 @@ uint64_t run(const S* src, uint64_t position, uint64_t step, size_t count, float
     const float g1 = gains[1];
     for (size_t i = 0; i < count; ++i) {
         size_t index = static_cast<size_t>(position >> 32);
-        float f = static_cast<float>(static_cast<uint32_t>(position)) * fractionScale;
+        float f = weightOf(position);
         if constexpr (SrcChannels == 1) {
             float s0 = toFloat(src[index]);
             float s = s0 + (toFloat(src[index + 1]) - s0) * f;
@@ -48,6 +59,95 @@ uint64_t run(const S* src, uint64_t position, uint64_t step, size_t count, float
     return position;
 }
 
+// The hot loop of 3D sound, a mono source into stereo output, a vector of frames at a time: the
+// positions, indexes and weights of the frames, the two neighbours of each, then the same
+// arithmetic as the scalar loop in the same order.
+using MonoToStereo = uint64_t (*)(const float*, uint64_t, uint64_t, size_t, float*, const float*);
+
+uint64_t monoToStereoSse2(
+    const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
+{
+    const __m128 g0 = _mm_set1_ps(gains[0]);
+    const __m128 g1 = _mm_set1_ps(gains[1]);
+    const __m128 scale = _mm_set1_ps(fractionScale);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint64_t p0 = position, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        const float* at0 = src + (p0 >> 32);
+        const float* at1 = src + (p1 >> 32);
+        const float* at2 = src + (p2 >> 32);
+        const float* at3 = src + (p3 >> 32);
+        __m128 a = _mm_set_ps(at3[0], at2[0], at1[0], at0[0]);
+        __m128 b = _mm_set_ps(at3[1], at2[1], at1[1], at0[1]);
+        __m128i w = _mm_set_epi32(static_cast<int32_t>(static_cast<uint32_t>(p3) >> 8),
+            static_cast<int32_t>(static_cast<uint32_t>(p2) >> 8),
+            static_cast<int32_t>(static_cast<uint32_t>(p1) >> 8),
+            static_cast<int32_t>(static_cast<uint32_t>(p0) >> 8));
+        __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(w), scale);
+        __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+        __m128 left = _mm_mul_ps(s, g0);
+        __m128 right = _mm_mul_ps(s, g1);
+        _mm_storeu_ps(acc + 2 * i, _mm_add_ps(_mm_loadu_ps(acc + 2 * i), _mm_unpacklo_ps(left, right)));
+        _mm_storeu_ps(
+            acc + 2 * i + 4, _mm_add_ps(_mm_loadu_ps(acc + 2 * i + 4), _mm_unpackhi_ps(left, right)));
+        position = p3 + step;
+    }
+    return run<float, 1, 2>(src, position, step, count - i, acc + 2 * i, gains);
+}
+
+// Eight frames at a time, the neighbours loaded one by one: the processor's gather instructions
+// are far slower than plain loads on many machines (microcode that guards them).
+__attribute__((target("avx2"))) uint64_t monoToStereoAvx2(
+    const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
+{
+    const __m256 g0 = _mm256_set1_ps(gains[0]);
+    const __m256 g1 = _mm256_set1_ps(gains[1]);
+    const __m256 scale = _mm256_set1_ps(fractionScale);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t p[8];
+        for (int k = 0; k < 8; ++k)
+            p[k] = position + k * step;
+        const float* at[8];
+        for (int k = 0; k < 8; ++k)
+            at[k] = src + (p[k] >> 32);
+        __m256 a
+            = _mm256_set_ps(at[7][0], at[6][0], at[5][0], at[4][0], at[3][0], at[2][0], at[1][0], at[0][0]);
+        __m256 b
+            = _mm256_set_ps(at[7][1], at[6][1], at[5][1], at[4][1], at[3][1], at[2][1], at[1][1], at[0][1]);
+        __m256i w = _mm256_srli_epi32(
+            _mm256_set_epi32(static_cast<int32_t>(p[7]), static_cast<int32_t>(p[6]),
+                static_cast<int32_t>(p[5]), static_cast<int32_t>(p[4]), static_cast<int32_t>(p[3]),
+                static_cast<int32_t>(p[2]), static_cast<int32_t>(p[1]), static_cast<int32_t>(p[0])),
+            8);
+        __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(w), scale);
+        __m256 s = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f));
+        __m256 left = _mm256_mul_ps(s, g0);
+        __m256 right = _mm256_mul_ps(s, g1);
+        // Interleaved per 128-bit lane: frames 0, 1, 4, 5 and 2, 3, 6, 7; put back in order.
+        __m256 low = _mm256_unpacklo_ps(left, right);
+        __m256 high = _mm256_unpackhi_ps(left, right);
+        _mm256_storeu_ps(acc + 2 * i,
+            _mm256_add_ps(_mm256_loadu_ps(acc + 2 * i), _mm256_permute2f128_ps(low, high, 0x20)));
+        _mm256_storeu_ps(acc + 2 * i + 8,
+            _mm256_add_ps(_mm256_loadu_ps(acc + 2 * i + 8), _mm256_permute2f128_ps(low, high, 0x31)));
+        position += 8 * step;
+    }
+    return run<float, 1, 2>(src, position, step, count - i, acc + 2 * i, gains);
+}
+
+constexpr dispatch::Family<MonoToStereo> monoToStereoKernels{monoToStereoSse2, monoToStereoAvx2};
+
+// The loop of one run of frames: the wide kernels where there are some, the scalar one otherwise.
+template <typename S, int SrcChannels, int OutChannels>
+uint64_t runFrames(
+    const S* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
+{
+    if constexpr (SrcChannels == 1 && OutChannels == 2)
+        return dispatch::pick(monoToStereoKernels)(src, position, step, count, acc, gains);
+    return run<S, SrcChannels, OutChannels>(src, position, step, count, acc, gains);
+}
+
 template <typename S, int SrcChannels, int OutChannels>
 void mixTyped(Voice& voice, float* acc, size_t frames, uint64_t step, const float* gains)
 {
@@ -59,8 +159,9 @@ void mixTyped(Voice& voice, float* acc, size_t frames, uint64_t step, const floa
         uint64_t position = voice.position;
         if (position < lastFrame) {
             // Every frame before the last one has its successor in memory.
-            size_t count = static_cast<size_t>(std::min<uint64_t>((lastFrame - position + step - 1) / step, frames));
-            voice.position = run<S, SrcChannels, OutChannels>(src, position, step, count, acc, gains);
+            size_t count
+                = static_cast<size_t>(std::min<uint64_t>((lastFrame - position + step - 1) / step, frames));
+            voice.position = runFrames<S, SrcChannels, OutChannels>(src, position, step, count, acc, gains);
             acc += count * OutChannels;
             frames -= count;
         } else {
@@ -69,7 +170,8 @@ void mixTyped(Voice& voice, float* acc, size_t frames, uint64_t step, const floa
             std::memcpy(pair, src + (length - 1) * SrcChannels, sizeof(S) * SrcChannels);
             std::memcpy(pair + SrcChannels, voice.looping ? src : src + (length - 1) * SrcChannels,
                 sizeof(S) * SrcChannels);
-            voice.position = lastFrame + run<S, SrcChannels, OutChannels>(pair, position - lastFrame, step, 1, acc, gains);
+            voice.position = lastFrame
+                + run<S, SrcChannels, OutChannels>(pair, position - lastFrame, step, 1, acc, gains);
             acc += OutChannels;
             frames -= 1;
         }
@@ -111,7 +213,8 @@ void skip(Voice& voice, size_t frames, uint64_t step)
 
 }  // namespace
 
-void mixVoice(Voice& voice, float* accumulator, size_t frames, int outChannels, int outRate, const float gains[2])
+void mixVoice(
+    Voice& voice, float* accumulator, size_t frames, int outChannels, int outRate, const float gains[2])
 {
     if (!voice.playing || voice.frames == 0 || outRate <= 0)
         return;
