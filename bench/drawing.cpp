@@ -1,9 +1,11 @@
 // 2D drawing side by side with SDL2's software surfaces and with memset/memcpy of the same
-// bytes, on 640 x 480 16-bit surfaces: fills, opaque copies of the whole surface and of 64 x 64
-// sprites, colour-keyed sprites (transparent pixels as one solid area and scattered, over 16
-// different sprites), scaling 320 x 240 to 640 x 480, and the rates of spans, lines, blend and
-// rotation. Each benchmark runs ours and the peers in the same iterations and reports
-// "ours/<peer>" as the ratio of our rate to the peer's (above 1: we are faster).
+// bytes (64-byte aligned, like our surfaces), on 640 x 480 16-bit surfaces: fills, opaque copies
+// of the whole surface and of 64 x 64 sprites from 16 sources, colour-keyed sprites (transparent
+// pixels as one solid area and hashed, over 16 different sprites), scaling at five scales, and
+// the rates of spans, lines, blend and rotation. The comparisons run in alternating rounds
+// (bench/SideBySide.h): ours/peer is the peer's time over ours, the median of the rounds.
+#include "SideBySide.h"
+
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -27,19 +29,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int W = 640, H = 480;
 constexpr int kSprite = 64;
 constexpr int kSprites = 16;
 constexpr uint16_t kKey = 0xF81F;
-
-template <typename Work> double secondsOf(Work&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Our surfaces: the DirectDraw stand-in on the virtual machine, each wrapped in a Bitmap.
 class Ours {
@@ -87,9 +80,15 @@ Ours& ours()
 
 struct SdlSurface {
     SDL_Surface* s;
-    SdlSurface(int w, int h) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, SDL_PIXELFORMAT_RGB565)) {}
+    SdlSurface(int w, int h)
+        : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, SDL_PIXELFORMAT_RGB565))
+    {
+    }
     ~SdlSurface() { SDL_FreeSurface(s); }
-    uint16_t* row(int y) { return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch); }
+    uint16_t* row(int y)
+    {
+        return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    }
 };
 
 template <class F> void paint(Bitmap& b, F value)
@@ -110,125 +109,25 @@ template <class F> void paint(SdlSurface& s, F value)
 
 uint16_t noise(int x, int y) { return uint16_t((x * 7919 + y * 104729 + (x * y) * 31) & 0xFFFF) | 0x0820; }
 
-// The last ratio measured for each benchmark and peer, for the summary after the run.
-std::map<std::string, double>& ratios()
-{
-    static std::map<std::string, double> measured;
-    return measured;
-}
-
-// Runs `ours` and each peer once per iteration; the counters give ours/<peer> as a rate ratio.
-struct Peer {
-    const char* name;
-    std::function<void()> work;
-};
-void sideBySide(benchmark::State& state, const char* name, const std::function<void()>& mine,
-    const std::vector<Peer>& peers, double itemsPerRun)
-{
-    double ourSeconds = 0;
-    std::vector<double> peerSeconds(peers.size());
-    for (auto _ : state) {
-        double t = secondsOf(mine);
-        ourSeconds += t;
-        for (size_t i = 0; i < peers.size(); ++i)
-            peerSeconds[i] += secondsOf(peers[i].work);
-        state.SetIterationTime(t);
+// A buffer of `bytes` at a 64-byte boundary, as our surfaces' pixels are.
+struct AlignedBytes {
+    explicit AlignedBytes(size_t bytes)
+        : size(bytes)
+        , data(static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)))
+    {
     }
-    state.SetItemsProcessed(int64_t(itemsPerRun * double(state.iterations())));
-    for (size_t i = 0; i < peers.size(); ++i) {
-        double ratio = peerSeconds[i] / ourSeconds;
-        state.counters[std::string("ours/") + peers[i].name] = benchmark::Counter(ratio);
-        ratios()[std::string(name) + " " + peers[i].name] = ratio;
-    }
-}
-
-// The targets, each against a peer or against the better of two peers.
-struct Target {
-    const char* what;
-    const char* benchmark;
-    std::vector<const char*> peers;
-    double atLeast;
+    ~AlignedBytes() { std::free(data); }
+    AlignedBytes(const AlignedBytes&) = delete;
+    AlignedBytes& operator=(const AlignedBytes&) = delete;
+    size_t size;
+    uint8_t* data;
 };
 
-void printSummary()
-{
-    const Target targets[] = {
-        {"fillRect, whole surface", "Fill", {"memset"}, 0.9},
-        {"clear, whole surface", "Clear", {"memset"}, 0.9},
-        {"opaque blit, whole surface", "BlitFull", {"memcpy"}, 0.9},
-        {"opaque 64x64 sprites", "BlitSprites", {"SDL_BlitSurface"}, 2.0},
-        {"keyed sprites, solid area", "KeyedSolid", {"SDL_RLE", "SDL_noRLE"}, 1.0},
-        {"keyed sprites, scattered", "KeyedScattered", {"SDL_RLE", "SDL_noRLE"}, 1.0},
-        {"stretchBlit 320x240 -> 640x480", "StretchBlit", {"SDL_BlitScaled"}, 1.2},
-    };
-    std::printf("\n%-34s %-28s %8s %8s\n", "ours / peer (rates)", "peer", "ratio", "target");
-    for (const Target& t : targets) {
-        // Against several peers the target is the best of them: the smallest ratio.
-        double worst = 0;
-        std::string against;
-        bool found = false;
-        for (const char* peer : t.peers) {
-            auto it = ratios().find(std::string(t.benchmark) + " " + peer);
-            if (it == ratios().end())
-                continue;
-            if (!found || it->second < worst) {
-                worst = it->second;
-                against = peer;
-            }
-            found = true;
-        }
-        if (!found)
-            continue;
-        std::printf("%-34s %-28s %8.2f %7.1fx %s\n", t.what, against.c_str(), worst, t.atLeast,
-            worst >= t.atLeast ? "met" : "MISSED");
-    }
-}
+volatile uint8_t sink = 0;  // keeps the peers' plain memory work from being optimised away
 
+constexpr int rounds = 9;
 
-// ---- Fills ----------------------------------------------------------------------------------
-
-void Fill(benchmark::State& state)
-{
-    auto b = ours().make(W, H);
-    SdlSurface peer(W, H);
-    std::vector<uint8_t> bytes(size_t(W) * H * 2);
-    uint16_t colour = 0x1234;
-    b->lock(1, 1);
-    sideBySide(
-        state, "Fill", [&] { b->fillRect(0, 0, W - 1, H - 1, colour); },
-        {{"memset", [&] { std::memset(bytes.data(), 0x12, bytes.size()); benchmark::DoNotOptimize(bytes.data()); }},
-            {"SDL_FillRect", [&] { SDL_FillRect(peer.s, nullptr, colour); }}},
-        double(W) * H);
-    b->unlock();
-}
-
-void Clear(benchmark::State& state)
-{
-    auto b = ours().make(W, H);
-    SdlSurface peer(W, H);
-    std::vector<uint8_t> bytes(size_t(W) * H * 2);
-    sideBySide(
-        state, "Clear", [&] { b->clear(0x1234); },
-        {{"memset", [&] { std::memset(bytes.data(), 0x12, bytes.size()); benchmark::DoNotOptimize(bytes.data()); }},
-            {"SDL_FillRect", [&] { SDL_FillRect(peer.s, nullptr, 0x1234); }}},
-        double(W) * H);
-}
-
-// ---- Opaque copies --------------------------------------------------------------------------
-
-void BlitFull(benchmark::State& state)
-{
-    auto src = ours().make(W, H), dst = ours().make(W, H);
-    paint(*src, noise);
-    SdlSurface ps(W, H), pd(W, H);
-    paint(ps, noise);
-    std::vector<uint8_t> a(size_t(W) * H * 2), c(size_t(W) * H * 2);
-    sideBySide(
-        state, "BlitFull", [&] { dst->blit(src.get(), 0, 0, 0, 0, -1, -1, 0); },
-        {{"memcpy", [&] { std::memcpy(c.data(), a.data(), a.size()); benchmark::DoNotOptimize(c.data()); }},
-            {"SDL_BlitSurface", [&] { SDL_BlitSurface(ps.s, nullptr, pd.s, nullptr); }}},
-        double(W) * H);
-}
+// ---- Comparisons ----------------------------------------------------------------------------
 
 std::vector<SDL_Point> spritePositions()
 {
@@ -240,34 +139,8 @@ std::vector<SDL_Point> spritePositions()
     return at;
 }
 
-void BlitSprites(benchmark::State& state)
-{
-    auto dst = ours().make(W, H);
-    auto src = ours().make(kSprite, kSprite);
-    paint(*src, noise);
-    SdlSurface pd(W, H), ps(kSprite, kSprite);
-    paint(ps, noise);
-    const auto at = spritePositions();
-    sideBySide(
-        state, "BlitSprites",
-        [&] {
-            for (const SDL_Point& p : at)
-                dst->blit(src.get(), p.x, p.y, 0, 0, -1, -1, 0);
-        },
-        {{"SDL_BlitSurface",
-            [&] {
-                for (const SDL_Point& p : at) {
-                    SDL_Rect r{p.x, p.y, 0, 0};
-                    SDL_BlitSurface(ps.s, nullptr, pd.s, &r);
-                }
-            }}},
-        double(at.size()));
-}
-
-// ---- Colour-keyed sprites -------------------------------------------------------------------
-
 // Sprite n with half of its pixels transparent: as one solid area (a disc of half the area,
-// placed differently per sprite) or scattered at random.
+// placed differently per sprite) or scattered by a hash of the position.
 bool transparentAt(int n, int x, int y, bool solid)
 {
     if (solid) {
@@ -281,7 +154,86 @@ bool transparentAt(int n, int x, int y, bool solid)
     return h & 1;
 }
 
-void KeyedSprites(benchmark::State& state, bool solid)
+void compareFills()
+{
+    auto b = ours().make(W, H);
+    SdlSurface peer(W, H);
+    AlignedBytes bytes(size_t(W) * H * 2);
+    auto memsetPeer = [&] {
+        std::memset(bytes.data, 0x12, bytes.size);
+        sink = sink + bytes.data[bytes.size / 2];
+    };
+    b->lock(1, 1);
+    bench::report("fillRect of the whole surface vs memset",
+        bench::compare(
+            rounds, 200, [&] { b->fillRect(0, 0, W - 1, H - 1, 0x1234); }, memsetPeer),
+        0.9);
+    bench::report("fillRect of the whole surface vs SDL_FillRect",
+        bench::compare(
+            rounds, 200, [&] { b->fillRect(0, 0, W - 1, H - 1, 0x1234); },
+            [&] { SDL_FillRect(peer.s, nullptr, 0x1234); }),
+        0);
+    b->unlock();
+    bench::report("clear vs memset",
+        bench::compare(
+            rounds, 200, [&] { b->clear(0x1234); }, memsetPeer),
+        0.9);
+}
+
+void compareCopies()
+{
+    auto src = ours().make(W, H), dst = ours().make(W, H);
+    paint(*src, noise);
+    SdlSurface ps(W, H), pd(W, H);
+    paint(ps, noise);
+    AlignedBytes a(size_t(W) * H * 2), c(size_t(W) * H * 2);
+    std::memset(a.data, 0x5a, a.size);
+    bench::report("opaque blit of the whole surface vs memcpy",
+        bench::compare(
+            rounds, 200, [&] { dst->blit(src.get(), 0, 0, 0, 0, -1, -1, 0); },
+            [&] {
+                std::memcpy(c.data, a.data, a.size);
+                sink = sink + c.data[c.size / 2];
+            }),
+        0.9);
+    bench::report("opaque blit of the whole surface vs SDL_BlitSurface",
+        bench::compare(
+            rounds, 200, [&] { dst->blit(src.get(), 0, 0, 0, 0, -1, -1, 0); },
+            [&] { SDL_BlitSurface(ps.s, nullptr, pd.s, nullptr); }),
+        0);
+}
+
+void compareSprites()
+{
+    auto dst = ours().make(W, H);
+    SdlSurface pd(W, H);
+    std::vector<std::unique_ptr<Bitmap>> mine;
+    std::vector<std::unique_ptr<SdlSurface>> theirs;
+    for (int n = 0; n < kSprites; ++n) {
+        auto value = [n](int x, int y) { return noise(x + 7 * n, y + 3 * n); };
+        mine.push_back(ours().make(kSprite, kSprite));
+        paint(*mine.back(), value);
+        theirs.push_back(std::make_unique<SdlSurface>(kSprite, kSprite));
+        paint(*theirs.back(), value);
+    }
+    const auto at = spritePositions();
+    bench::report("opaque 64 x 64 sprites from 16 sources vs SDL_BlitSurface",
+        bench::compare(
+            rounds, 20,
+            [&] {
+                for (size_t i = 0; i < at.size(); ++i)
+                    dst->blit(mine[i % kSprites].get(), at[i].x, at[i].y, 0, 0, -1, -1, 0);
+            },
+            [&] {
+                for (size_t i = 0; i < at.size(); ++i) {
+                    SDL_Rect r{at[i].x, at[i].y, 0, 0};
+                    SDL_BlitSurface(theirs[i % kSprites]->s, nullptr, pd.s, &r);
+                }
+            }),
+        2.0);
+}
+
+void compareKeyedSprites(bool solid)
 {
     auto dst = ours().make(W, H);
     SdlSurface pd(W, H);
@@ -301,6 +253,10 @@ void KeyedSprites(benchmark::State& state, bool solid)
         }
     }
     const auto at = spritePositions();
+    auto ourBlits = [&] {
+        for (size_t i = 0; i < at.size(); ++i)
+            dst->blit(mine[i % kSprites].get(), at[i].x, at[i].y, 0, 0, -1, -1, 1);
+    };
     auto peer = [&](std::vector<std::unique_ptr<SdlSurface>>& sprites) {
         return [&] {
             for (size_t i = 0; i < at.size(); ++i) {
@@ -309,30 +265,30 @@ void KeyedSprites(benchmark::State& state, bool solid)
             }
         };
     };
-    sideBySide(
-        state, solid ? "KeyedSolid" : "KeyedScattered",
-        [&] {
-            for (size_t i = 0; i < at.size(); ++i)
-                dst->blit(mine[i % kSprites].get(), at[i].x, at[i].y, 0, 0, -1, -1, 1);
-        },
-        {{"SDL_RLE", peer(rle)}, {"SDL_noRLE", peer(plain)}}, double(at.size()));
+    const char* kind = solid ? "solid" : "hashed";
+    bench::report(std::string("keyed sprites, ") + kind + " transparency, vs SDL with RLE",
+        bench::compare(rounds, 20, ourBlits, peer(rle)), 1.0);
+    bench::report(std::string("keyed sprites, ") + kind + " transparency, vs SDL without RLE",
+        bench::compare(rounds, 20, ourBlits, peer(plain)), 1.0);
 }
 
-void KeyedSolid(benchmark::State& state) { KeyedSprites(state, true); }
-void KeyedScattered(benchmark::State& state) { KeyedSprites(state, false); }
-
-// ---- Scaling --------------------------------------------------------------------------------
-
-void StretchBlit(benchmark::State& state)
+// Scaling a source to 640 x 480 from the size that makes the scale.
+void compareStretch(double scale)
 {
-    auto src = ours().make(W / 2, H / 2), dst = ours().make(W, H);
+    int sw = int(W / scale), sh = int(H / scale);
+    auto src = ours().make(sw, sh), dst = ours().make(W, H);
     paint(*src, noise);
-    SdlSurface ps(W / 2, H / 2), pd(W, H);
+    SdlSurface ps(sw, sh), pd(W, H);
     paint(ps, noise);
     Rect whole{0, 0, W - 1, H - 1};
-    sideBySide(
-        state, "StretchBlit", [&] { dst->stretchBlit(&whole, src.get(), nullptr, 0); },
-        {{"SDL_BlitScaled", [&] { SDL_BlitScaled(ps.s, nullptr, pd.s, nullptr); }}}, double(W) * H);
+    char what[96];
+    std::snprintf(
+        what, sizeof what, "stretchBlit %d x %d -> 640 x 480 (%.3gx) vs SDL_BlitScaled", sw, sh, scale);
+    bench::report(what,
+        bench::compare(
+            rounds, 50, [&] { dst->stretchBlit(&whole, src.get(), nullptr, 0); },
+            [&] { SDL_BlitScaled(ps.s, nullptr, pd.s, nullptr); }),
+        1.2);
 }
 
 // ---- Software drawing: rates ----------------------------------------------------------------
@@ -355,8 +311,8 @@ void HLine(benchmark::State& state)
     for (auto _ : state)
         for (const Span& s : spans)
             b->hLine(s.y, s.x1, s.x2, 0x5A5A);
-    state.counters["Mpixel/s"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"]
+        = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     b->unlock();
 }
 
@@ -382,8 +338,8 @@ void Line(benchmark::State& state)
     for (auto _ : state)
         for (const auto& l : lines)
             b->line(l.x1, l.y1, l.x2, l.y2, 0x1234);
-    state.counters["Mpixel/s"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"]
+        = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     b->unlock();
 }
 
@@ -394,8 +350,8 @@ void Blend(benchmark::State& state)
     paint(*dst, [](int x, int y) { return noise(y, x); });
     for (auto _ : state)
         dst->blend(src.get(), 0, 0, 0.5f, 0.5f);
-    state.counters["Mpixel/s"] = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"]
+        = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void Rotate(benchmark::State& state)
@@ -405,8 +361,8 @@ void Rotate(benchmark::State& state)
     paint(*src, noise);
     for (auto _ : state)
         dst->rotate(src.get(), degrees);
-    state.counters["Mpixel/s"] = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"]
+        = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void Mirror(benchmark::State& state)
@@ -415,8 +371,8 @@ void Mirror(benchmark::State& state)
     paint(*src, noise);
     for (auto _ : state)
         dst->mirrorHorizontal(src.get());
-    state.counters["Mpixel/s"] = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"]
+        = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void StretchFromHalving(benchmark::State& state)
@@ -425,19 +381,12 @@ void StretchFromHalving(benchmark::State& state)
     paint(*src, noise);
     for (auto _ : state)
         dst->stretchFrom(src.get(), nullptr);
-    state.counters["Mpixel/s"] = benchmark::Counter(double(W / 2) * (H / 2) * double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(
+        double(W / 2) * (H / 2) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
-BENCHMARK(Fill)->UseManualTime();
-BENCHMARK(Clear)->UseManualTime();
-BENCHMARK(BlitFull)->UseManualTime();
-BENCHMARK(BlitSprites)->UseManualTime();
-BENCHMARK(KeyedSolid)->UseManualTime();
-BENCHMARK(KeyedScattered)->UseManualTime();
-BENCHMARK(StretchBlit)->UseManualTime();
 BENCHMARK(HLine);
 BENCHMARK(Line);
 BENCHMARK(Blend);
@@ -447,11 +396,23 @@ BENCHMARK(StretchFromHalving);
 
 int main(int argc, char** argv)
 {
+    std::printf(
+        "drawing: 640 x 480 16-bit surfaces; ours/peer is the peer's time over ours, median of %d rounds "
+        "(range)\n",
+        rounds);
+    compareFills();
+    compareCopies();
+    compareSprites();
+    compareKeyedSprites(true);
+    compareKeyedSprites(false);
+    for (double scale : {0.5, 1.25, 1.875, 2.0, 3.0})
+        compareStretch(scale);
+    std::printf("drawing: rates of our own operations\n");
+    std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printSummary();
     return 0;
 }

@@ -1,13 +1,13 @@
 // Image files on a 1024 × 768 picture beside SDL2: the BMP stream reader and loadBMP against
 // SDL_LoadBMP followed by SDL_ConvertSurfaceFormat to RGB565 (both end with a 16-bit picture in
 // memory), and writeImage as BMP against SDL_SaveBMP_RW of the same 16-bit picture to memory.
-// Counters print the ratio of rates, ours / SDL.
+// Both sides read the same bytes in place (no copy in the timed part), in alternating rounds.
+#include "SideBySide.h"
 #include "platform/testing.h"
 #include "torvik/Bitmaps.h"
 #include "torvik/Console.h"
 
 #include <SDL.h>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,91 +67,92 @@ Setup& setup()
     return s;
 }
 
-// An output stream's buffer over a fixed block of memory, as SDL_RWFromMem is.
+// A stream buffer over a fixed block of memory, for writing as SDL_RWFromMem is, or for reading
+// bytes in place as SDL_RWFromConstMem is.
 class MemoryBuffer : public std::streambuf {
 public:
     MemoryBuffer(char* begin, size_t size) { setp(begin, begin + size); }
+    MemoryBuffer(const char* begin, size_t size)
+    {
+        char* at = const_cast<char*>(begin);
+        setg(at, at, at + size);
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode which) override
+    {
+        if (!(which & std::ios_base::in))
+            return pos_type(off_type(-1));
+        char* base = way == std::ios_base::beg ? eback() : way == std::ios_base::cur ? gptr() : egptr();
+        char* to = base + offset;
+        if (to < eback() || to > egptr())
+            return pos_type(off_type(-1));
+        setg(eback(), to, egptr());
+        return pos_type(to - eback());
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
 };
 
-template <typename F> double secondsPer(int n, F f)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
-        f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
-}
+volatile uintptr_t sink = 0;  // keeps the work of both sides from being optimised away
 
 void sdlLoadAndConvert(SDL_RWops* source)
 {
     SDL_Surface* loaded = SDL_LoadBMP_RW(source, 1);
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB565, 0);
-    benchmark::DoNotOptimize(converted->pixels);
+    sink = sink + reinterpret_cast<uintptr_t>(converted->pixels);
     SDL_FreeSurface(converted);
     SDL_FreeSurface(loaded);
 }
 
-void StreamReader(benchmark::State& state)
-{
-    Setup& s = setup();
-    double ours = 0, peer = 0;
-    for (auto _ : state) {
-        ours = secondsPer(20, [&] {
-            std::istringstream in(s.bmp);
-            Drawable* d = newBitmap(in, 1);
-            benchmark::DoNotOptimize(d);
-            d->release();
-        });
-        peer
-            = secondsPer(20, [&] { sdlLoadAndConvert(SDL_RWFromConstMem(s.bmp.data(), int(s.bmp.size()))); });
-    }
-    state.counters["ours/SDL_LoadBMP+Convert"] = peer / ours;
-    state.counters["ours_ms"] = ours * 1e3;
-    state.counters["SDL_ms"] = peer * 1e3;
-}
-
-void LoadBMP(benchmark::State& state)
-{
-    Setup& s = setup();
-    double ours = 0, peer = 0;
-    for (auto _ : state) {
-        ours = secondsPer(20, [&] {
-            Drawable* d = loadBMP(s.path.c_str());
-            benchmark::DoNotOptimize(d);
-            d->release();
-        });
-        peer = secondsPer(20, [&] { sdlLoadAndConvert(SDL_RWFromFile(s.path.c_str(), "rb")); });
-    }
-    state.counters["ours/SDL_LoadBMP+Convert"] = peer / ours;
-    state.counters["ours_ms"] = ours * 1e3;
-    state.counters["SDL_ms"] = peer * 1e3;
-}
-
-void WriteImage(benchmark::State& state)
-{
-    Setup& s = setup();
-    std::vector<char> memory(s.bmp.size() + 4096);
-    double ours = 0, peer = 0;
-    for (auto _ : state) {
-        ours = secondsPer(20, [&] {
-            MemoryBuffer buffer(memory.data(), memory.size());
-            std::ostream out(&buffer);
-            s.picture->writeImage(out, 1);
-            benchmark::DoNotOptimize(memory.data());
-        });
-        peer = secondsPer(20, [&] {
-            SDL_RWops* sink = SDL_RWFromMem(memory.data(), int(memory.size()));
-            SDL_SaveBMP_RW(s.sdlPicture, sink, 1);
-            benchmark::DoNotOptimize(memory.data());
-        });
-    }
-    state.counters["ours/SDL_SaveBMP_RW"] = peer / ours;
-    state.counters["ours_ms"] = ours * 1e3;
-    state.counters["SDL_ms"] = peer * 1e3;
-}
-
 }  // namespace
 
-BENCHMARK(StreamReader)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadBMP)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteImage)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main()
+{
+    Setup& s = setup();
+    constexpr int rounds = 9;
+    std::printf(
+        "imagefiles: 1024 x 768 picture; ours/peer is SDL's time over ours, median of %d rounds (range)\n",
+        rounds);
+    bench::report("BMP stream reader vs SDL_LoadBMP + convert to RGB565",
+        bench::compare(
+            rounds, 5,
+            [&] {
+                MemoryBuffer bytes(static_cast<const char*>(s.bmp.data()), s.bmp.size());
+                std::istream in(&bytes);
+                Drawable* d = newBitmap(in, 1);
+                sink = sink + reinterpret_cast<uintptr_t>(d);
+                d->release();
+            },
+            [&] { sdlLoadAndConvert(SDL_RWFromConstMem(s.bmp.data(), int(s.bmp.size()))); }),
+        1.0);
+    bench::report("loadBMP vs SDL_LoadBMP + convert to RGB565",
+        bench::compare(
+            rounds, 5,
+            [&] {
+                Drawable* d = loadBMP(s.path.c_str());
+                sink = sink + reinterpret_cast<uintptr_t>(d);
+                d->release();
+            },
+            [&] { sdlLoadAndConvert(SDL_RWFromFile(s.path.c_str(), "rb")); }),
+        1.0);
+    std::vector<char> memory(s.bmp.size() + 4096);
+    bench::report("writeImage as BMP vs SDL_SaveBMP_RW",
+        bench::compare(
+            rounds, 5,
+            [&] {
+                MemoryBuffer buffer(memory.data(), memory.size());
+                std::ostream out(&buffer);
+                s.picture->writeImage(out, 1);
+                sink = sink + static_cast<uintptr_t>(memory[100]);
+            },
+            [&] {
+                SDL_RWops* target = SDL_RWFromMem(memory.data(), int(memory.size()));
+                SDL_SaveBMP_RW(s.sdlPicture, target, 1);
+                sink = sink + static_cast<uintptr_t>(memory[100]);
+            }),
+        1.0);
+    return 0;
+}

@@ -129,16 +129,28 @@ struct OurPair {
 // moments of the machine; reports both rates and their ratio.
 class Turns {
 public:
+    // Which side goes first alternates, so that neither always meets what the other left.
     template <typename Ours, typename Plain>
     void take(Ours ours, Plain plain)
     {
-        auto t0 = Clock::now();
-        ourUnits_ += ours();
-        auto t1 = Clock::now();
-        plainUnits_ += plain();
-        auto t2 = Clock::now();
-        ourTime_ += t1 - t0;
-        plainTime_ += t2 - t1;
+        auto timeOurs = [&] {
+            auto t0 = Clock::now();
+            ourUnits_ += ours();
+            ourTime_ += Clock::now() - t0;
+        };
+        auto timePlain = [&] {
+            auto t0 = Clock::now();
+            plainUnits_ += plain();
+            plainTime_ += Clock::now() - t0;
+        };
+        if (oursFirst_) {
+            timeOurs();
+            timePlain();
+        } else {
+            timePlain();
+            timeOurs();
+        }
+        oursFirst_ = !oursFirst_;
     }
     void report(benchmark::State& state, double unit)
     {
@@ -152,6 +164,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     double ourUnits_ = 0, plainUnits_ = 0;
+    bool oursFirst_ = true;
     Clock::duration ourTime_ {}, plainTime_ {};
 };
 

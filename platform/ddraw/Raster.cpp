@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 namespace platform::ddraw {
@@ -50,6 +51,22 @@ inline __attribute__((always_inline)) void doubleRow16(uint16_t* d, const uint16
     }
 }
 
+// Every second source pixel: the exact 2x reduction, sixteen pixels a step (the even 16-bit
+// lanes of two vectors, sign-extended in place and packed back without saturating).
+inline __attribute__((always_inline)) void halveRow16(uint16_t* d, const uint16_t* s, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i + 8));
+        a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+        b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packs_epi32(a, b));
+    }
+    for (; i < n; ++i)
+        d[i] = s[2 * i];
+}
+
 void fillRow16Sse2(uint16_t* d, size_t n, uint16_t c) { fillRow16(d, n, c); }
 __attribute__((target("avx2"))) void fillRow16Avx2(uint16_t* d, size_t n, uint16_t c) { fillRow16(d, n, c); }
 void fillRow32Sse2(uint32_t* d, size_t n, uint32_t c) { fillRow32(d, n, c); }
@@ -62,6 +79,14 @@ __attribute__((target("avx2"))) void doubleRow16Avx2(uint16_t* d, const uint16_t
 
 constexpr dispatch::Family<void (*)(uint16_t*, size_t, uint16_t)> fillRow16Kernels{
     fillRow16Sse2, fillRow16Avx2};
+void halveRow16Sse2(uint16_t* d, const uint16_t* s, size_t n) { halveRow16(d, s, n); }
+__attribute__((target("avx2"))) void halveRow16Avx2(uint16_t* d, const uint16_t* s, size_t n)
+{
+    halveRow16(d, s, n);
+}
+
+constexpr dispatch::Family<void (*)(uint16_t*, const uint16_t*, size_t)> halveRow16Kernels{
+    halveRow16Sse2, halveRow16Avx2};
 constexpr dispatch::Family<void (*)(uint32_t*, size_t, uint32_t)> fillRow32Kernels{
     fillRow32Sse2, fillRow32Avx2};
 constexpr dispatch::Family<void (*)(uint16_t*, const uint16_t*, size_t)> doubleRow16Kernels{
@@ -85,8 +110,7 @@ void fillBlock(uint8_t* d, size_t bytes, uint64_t pattern)
     std::memcpy(d + bytes / 8 * 8, &pattern, bytes % 8);
 }
 
-template <typename Pixel>
-void gatherRow(Pixel* d, const Pixel* s, const int32_t* xs, size_t n)
+template <typename Pixel> void gatherRow(Pixel* d, const Pixel* s, const int32_t* xs, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
         d[i] = s[xs[i]];
@@ -119,7 +143,8 @@ __attribute__((target("avx2"))) void copyNarrowAvx2(
     copyNarrow<32>(d, dstPitch, s, srcPitch, rowBytes, rows);
 }
 
-void copyNarrowSse2(uint8_t* d, ptrdiff_t dstPitch, const uint8_t* s, ptrdiff_t srcPitch, size_t rowBytes, int rows)
+void copyNarrowSse2(
+    uint8_t* d, ptrdiff_t dstPitch, const uint8_t* s, ptrdiff_t srcPitch, size_t rowBytes, int rows)
 {
     copyNarrow<16>(d, dstPitch, s, srcPitch, rowBytes, rows);
 }
@@ -185,14 +210,15 @@ void copyRect(const RenderTarget& dst, int x, int y, const RenderTarget& src, co
     const uint8_t* s = src.at(from.left, from.top);
     uint8_t* d = dst.at(x, y);
     bool sameMemory = dst.bits == src.bits;
-    if (!sameMemory && dst.pitch == src.pitch && x == 0 && from.left == 0 && w == dst.width && w == src.width) {
+    if (!sameMemory && dst.pitch == src.pitch && x == 0 && from.left == 0 && w == dst.width
+        && w == src.width) {
         std::memcpy(d, s, static_cast<size_t>(dst.pitch) * (h - 1) + rowBytes);
         return;
     }
     if (sameMemory && y > from.top) {
         for (int row = h - 1; row >= 0; --row)
-            std::memmove(d + static_cast<ptrdiff_t>(row) * dst.pitch, s + static_cast<ptrdiff_t>(row) * src.pitch,
-                rowBytes);
+            std::memmove(d + static_cast<ptrdiff_t>(row) * dst.pitch,
+                s + static_cast<ptrdiff_t>(row) * src.pitch, rowBytes);
         return;
     }
     if (!sameMemory && rowBytes <= narrowRowBytes) {
@@ -219,7 +245,9 @@ void stretchRect(const RenderTarget& dst, const RECT& to, const RenderTarget& sr
     int bpp = dst.bytesPerPixel;
     std::vector<int32_t>& xs = sampleTable(from.left, sw, dw);
     bool doubling = bpp == 2 && !keyed && dw == 2 * sw;
+    bool halving = bpp == 2 && !keyed && sw == 2 * dw;
     auto doubleRow = dispatch::pick(doubleRow16Kernels);
+    auto halveRow = dispatch::pick(halveRow16Kernels);
     size_t rowBytes = static_cast<size_t>(dw) * bpp;
     int previous = -1;
     for (int y = 0; y < dh; ++y) {
@@ -236,20 +264,27 @@ void stretchRect(const RenderTarget& dst, const RECT& to, const RenderTarget& sr
                 static_cast<size_t>(sw));
             continue;
         }
+        if (halving) {
+            halveRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + from.left,
+                static_cast<size_t>(dw));
+            continue;
+        }
         switch (bpp) {
         case 2:
             if (keyed)
-                gatherRowKeyed(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), xs.data(),
-                    xs.size(), static_cast<uint16_t>(key));
+                gatherRowKeyed(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s),
+                    xs.data(), xs.size(), static_cast<uint16_t>(key));
             else
-                gatherRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), xs.data(), xs.size());
+                gatherRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), xs.data(),
+                    xs.size());
             break;
         case 4:
             if (keyed)
-                gatherRowKeyed(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), xs.data(),
-                    xs.size(), key);
+                gatherRowKeyed(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s),
+                    xs.data(), xs.size(), key);
             else
-                gatherRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), xs.data(), xs.size());
+                gatherRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), xs.data(),
+                    xs.size());
             break;
         default:
             for (size_t i = 0; i < xs.size(); ++i) {
@@ -269,7 +304,10 @@ void transformRect(const RenderTarget& dst, const RECT& to, const RenderTarget& 
     int sw = from.right - from.left, sh = from.bottom - from.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
         return;
-    int turns = (effects & DDBLTFX_ROTATE90) ? 1 : (effects & DDBLTFX_ROTATE180) ? 2 : (effects & DDBLTFX_ROTATE270) ? 3 : 0;
+    int turns = (effects & DDBLTFX_ROTATE90) ? 1
+        : (effects & DDBLTFX_ROTATE180)      ? 2
+        : (effects & DDBLTFX_ROTATE270)      ? 3
+                                             : 0;
     bool quarter = turns % 2 == 1;
     // The picture before the turn has the destination's size, or its transpose.
     int pw = quarter ? dh : dw, ph = quarter ? dw : dh;
@@ -279,10 +317,20 @@ void transformRect(const RenderTarget& dst, const RECT& to, const RenderTarget& 
             // Undo the clockwise turn: destination (x, y) shows picture (u, v).
             int u = x, v = y;
             switch (turns) {
-            case 1: u = y; v = dw - 1 - x; break;
-            case 2: u = dw - 1 - x; v = dh - 1 - y; break;
-            case 3: u = dh - 1 - y; v = x; break;
-            default: break;
+            case 1:
+                u = y;
+                v = dw - 1 - x;
+                break;
+            case 2:
+                u = dw - 1 - x;
+                v = dh - 1 - y;
+                break;
+            case 3:
+                u = dh - 1 - y;
+                v = x;
+                break;
+            default:
+                break;
             }
             if (effects & DDBLTFX_MIRRORLEFTRIGHT)
                 u = pw - 1 - u;

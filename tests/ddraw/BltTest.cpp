@@ -124,6 +124,21 @@ TEST_P(BltTest, StretchSamplesTheNearestSourcePixel)
             bool inside = x >= 1 && x < 9 && y >= 1;
             EXPECT_EQ(at(p, 10, x, y), inside ? ((y - 1) / 2) * 256 + (x - 1) / 2 + 1 : 0) << x << "," << y;
         }
+    // Exact halving takes every second pixel from the left edge, whatever the pixel's top bits
+    // (a row long enough for the wide kernels, from an odd column).
+    IDirectDrawSurface4* wide = surface(51, 4);
+    std::vector<uint16_t> values(51 * 4);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<uint16_t>(0x8001 + 977 * i);
+    write(wide, values);
+    IDirectDrawSurface4* half = surface(25, 2);
+    RECT from{1, 0, 51, 4};
+    ASSERT_EQ(half->Blt(nullptr, wide, &from, DDBLT_WAIT, nullptr), DD_OK);
+    auto h = read(half);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 25; ++x)
+            EXPECT_EQ(at(h, 25, x, y), values[(2 * y) * 51 + 1 + 2 * x]) << x << "," << y;
+
     // Shrinking 4 → 3 takes columns 0, 1 and 2 (left + x × 4 / 3).
     IDirectDrawSurface4* small = surface(3, 3);
     ASSERT_EQ(small->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
