@@ -27,15 +27,21 @@ template <typename Work> double secondsOf(Work work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs both sides once per iteration and reports our time, the peer's and the ratio of rates.
+// Runs both sides once per iteration, the side that goes first alternating, and reports our
+// time, the peer's and the ratio of rates over all iterations.
 template <typename Ours, typename Peer> void sideBySide(benchmark::State& state, Ours ours, Peer peer)
 {
     double ourSeconds = 0;
     double peerSeconds = 0;
+    bool peerFirst = false;
     for (auto _ : state) {
+        if (peerFirst)
+            peerSeconds += secondsOf(peer);
         const double mine = secondsOf(ours);
+        if (!peerFirst)
+            peerSeconds += secondsOf(peer);
+        peerFirst = !peerFirst;
         ourSeconds += mine;
-        peerSeconds += secondsOf(peer);
         state.SetIterationTime(mine);
     }
     state.counters["peer_ms"] = benchmark::Counter(peerSeconds * 1000 / state.iterations());
