@@ -27,3 +27,4 @@
 #include "torvik/Drawable.h"
 #include "torvik/Bitmaps.h"
 #include "torvik/DXProbe.h"
+#include "torvik/Video.h"

@@ -1,0 +1,168 @@
+// The multimedia stream over one file (CoCreateInstance with CLSID_AMMultiMediaStream): read mode
+// only, one audio and one video media stream at most, each bound to the file's best stream of
+// its kind when the file is opened; running starts the clock that video samples keep to.
+#include "host/Fault.h"
+#include "media/MediaStreams.h"
+
+#include "platform/host.h"
+
+namespace platform::media {
+
+namespace {
+
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+
+class MultiMediaStream final : public Unknown<IAMMultiMediaStream> {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        return lookUp(riid, object,
+            {{&IID_IMultiMediaStream, static_cast<IMultiMediaStream*>(this)},
+                {&IID_IAMMultiMediaStream, static_cast<IAMMultiMediaStream*>(this)}});
+    }
+
+    HRESULT GetMediaStream(REFMSPID purposeId, IMediaStream** stream) override
+    {
+        if (!stream)
+            return E_POINTER;
+        *stream = purposeId == MSPID_PrimaryAudio ? audio : purposeId == MSPID_PrimaryVideo ? video : nullptr;
+        if (!*stream)
+            return MS_E_NOSTREAM;
+        (*stream)->AddRef();
+        return S_OK;
+    }
+
+    HRESULT SetState(STREAM_STATE state) override
+    {
+        if (!opened)
+            return MS_E_NOTINIT;
+        if (state == STREAMSTATE_RUN && !clock->running) {
+            clock->startTick = GetTickCount();
+            clock->running = true;
+        } else if (state == STREAMSTATE_STOP) {
+            clock->running = false;
+        }
+        return S_OK;
+    }
+
+    HRESULT GetState(STREAM_STATE* state) override
+    {
+        if (!state)
+            return E_POINTER;
+        *state = clock->running ? STREAMSTATE_RUN : STREAMSTATE_STOP;
+        return S_OK;
+    }
+
+    HRESULT Initialize(STREAM_TYPE type, DWORD, IUnknown* graph) override
+    {
+        if (HRESULT injected = fault::take("IAMMultiMediaStream::Initialize"))
+            return injected;
+        if (type != STREAMTYPE_READ || graph)
+            return E_NOTIMPL;
+        initialized = true;
+        return S_OK;
+    }
+
+    HRESULT AddMediaStream(
+        IUnknown* streamObject, const MSPID* purposeId, DWORD, IMediaStream** stream) override
+    {
+        if (stream)
+            *stream = nullptr;
+        if (HRESULT injected = fault::take("IAMMultiMediaStream::AddMediaStream"))
+            return injected;
+        if (!initialized)
+            return MS_E_NOTINIT;
+        if (!purposeId)
+            return E_POINTER;
+        if (opened)
+            return MS_E_BUSY;
+        IMediaStream** slot = *purposeId == MSPID_PrimaryAudio ? &audio
+            : *purposeId == MSPID_PrimaryVideo                 ? &video
+                                                               : nullptr;
+        if (!slot || *slot)
+            return MS_E_PURPOSEID;
+        FileBinding* binding = nullptr;
+        if (slot == &audio) {
+            if (streamObject)
+                return E_INVALIDARG;
+            *slot = newAudioMediaStream(clock, &binding);
+            audioBinding = binding;
+        } else {
+            *slot = newVideoMediaStream(clock, streamObject, &binding);
+            if (!*slot)
+                return E_NOINTERFACE;
+            videoBinding = binding;
+        }
+        if (stream) {
+            *stream = *slot;
+            (*slot)->AddRef();
+        }
+        return S_OK;
+    }
+
+    HRESULT OpenFile(LPCWSTR fileName, DWORD flags) override
+    {
+        if (HRESULT injected = fault::take("IAMMultiMediaStream::OpenFile"))
+            return injected;
+        if (!initialized)
+            return MS_E_NOTINIT;
+        if (!fileName)
+            return E_POINTER;
+        if (opened || (!audio && !video))
+            return E_INVALIDARG;
+        std::string path = narrowName(fileName);
+        for (FileBinding* binding : {audioBinding, videoBinding})
+            if (binding)
+                if (HRESULT result = binding->bind(path))
+                    return result;
+        opened = true;
+        if (flags & AMMSF_RUN)
+            SetState(STREAMSTATE_RUN);
+        return S_OK;
+    }
+
+private:
+    ~MultiMediaStream() override
+    {
+        if (audio)
+            audio->Release();
+        if (video)
+            video->Release();
+    }
+
+    std::shared_ptr<StreamClock> clock = std::make_shared<StreamClock>();
+    IMediaStream* audio = nullptr;
+    IMediaStream* video = nullptr;
+    FileBinding* audioBinding = nullptr;
+    FileBinding* videoBinding = nullptr;
+    bool initialized = false;
+    bool opened = false;
+};
+
+}  // namespace
+
+}  // namespace platform::media
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (HRESULT injected = platform::fault::take("CoCreateInstance"))
+        return injected;
+    if (outer)
+        return platform::media::CLASS_E_NOAGGREGATION;
+    if (!(context & CLSCTX_INPROC_SERVER))
+        return platform::media::REGDB_E_CLASSNOTREG;
+    IUnknown* made = nullptr;
+    if (clsid == CLSID_AMMultiMediaStream)
+        made = static_cast<IAMMultiMediaStream*>(new platform::media::MultiMediaStream);
+    else if (clsid == CLSID_AMAudioData)
+        made = platform::media::newAudioData();
+    else
+        return platform::media::REGDB_E_CLASSNOTREG;
+    HRESULT result = made->QueryInterface(riid, object);
+    made->Release();
+    return result;
+}
