@@ -115,7 +115,9 @@ LPVOID FrameDecoder::frame(LONG position)
         av_frame_unref(next.get());
         haveNext = false;
     }
-    if (currentIndex < 0 || !convert(current.get()))
+    // Past the last stored frame (a file that ends early) there is no frame; a frame missing
+    // between two stored ones is the one before it.
+    if (currentIndex < 0 || (!haveNext && currentIndex < position) || !convert(current.get()))
         return nullptr;
     shown = position;
     return bitmap.data();
