@@ -166,6 +166,32 @@ HRESULT CompressedStream::write(
     return AVIERR_OK;
 }
 
+// "Full frames" chosen as the compressor: a stream of its own (the caller releases it apart from
+// the stream below) that hands every call on unchanged.
+class FullFrameStream final : public AviStream {
+public:
+    explicit FullFrameStream(AviStream* target)
+        : target(target)
+    {
+        target->AddRef();
+        info = target->description();
+    }
+    HRESULT setFormat(LONG position, LPVOID format, LONG size) override
+    {
+        return target->setFormat(position, format, size);
+    }
+    HRESULT write(LONG start, LONG samples, LPVOID buffer, LONG size, DWORD flags, LONG* samplesWritten,
+        LONG* bytesWritten) override
+    {
+        return target->write(start, samples, buffer, size, flags, samplesWritten, bytesWritten);
+    }
+
+private:
+    ~FullFrameStream() override { target->Release(); }
+
+    AviStream* target;
+};
+
 // The compressor's four-character code from the setting, padded with spaces; "DIB " when unset.
 FOURCC compressorSetting()
 {
@@ -186,10 +212,8 @@ HRESULT createCompressedStream(AviStream* target, const AVICOMPRESSOPTIONS& opti
     auto written = dynamic_cast<AviWriteStream*>(target);
     if (!written || written->started())
         return AVIERR_BADPARAM;
-    // Full frames: the stream itself takes them.
     if (options.fccHandler == comptypeDIB || options.fccHandler == 0) {
-        target->AddRef();
-        *stream = target;
+        *stream = new FullFrameStream(target);
         return AVIERR_OK;
     }
     const AVCodec* codec = encoderFor(options.fccHandler);
