@@ -6,28 +6,10 @@
 
 namespace platform::ddraw {
 
-HRESULT Clipper::QueryInterface(REFIID riid, void** object)
+std::span<const Clipper::Interface> Clipper::interfaces()
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IDirectDrawClipper)
-        return E_NOINTERFACE;
-    *object = static_cast<IDirectDrawClipper*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG Clipper::AddRef() { return ++refs_; }
-
-ULONG Clipper::Release()
-{
-    if (refs_ == 0)
-        return 0;
-    ULONG left = --refs_;
-    if (left == 0)
-        delete this;
-    return left;
+    static const Interface table[] = {answer<IDirectDrawClipper>(IID_IDirectDrawClipper)};
+    return table;
 }
 
 HRESULT Clipper::GetHWnd(HWND* window)

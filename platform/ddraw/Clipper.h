@@ -2,21 +2,21 @@
 // the blits into a primary surface.
 #pragma once
 
+#include "host/Object.h"
 #include "platform/ddraw.h"
 
 namespace platform::ddraw {
 
-class Clipper final : public IDirectDrawClipper {
+class Clipper final : public host::Object<Clipper, IDirectDrawClipper> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    static constexpr const char* interfaceName = "IDirectDrawClipper";
+    static std::span<const Interface> interfaces();
+
     HRESULT GetHWnd(HWND* window) override;
     HRESULT SetHWnd(DWORD flags, HWND window) override;
 
 private:
     ~Clipper() override = default;
-    ULONG refs_ = 1;
     HWND window_ = nullptr;
 };
 

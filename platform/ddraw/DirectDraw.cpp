@@ -88,47 +88,23 @@ DirectDraw::~DirectDraw()
     for (Surface* s : liveSurfaces())
         if (s->owner() == this)
             s->orphan();
-    mark_ = 0;
 }
 
-DirectDraw* DirectDraw::from(IDirectDraw4* directDraw)
+std::span<const DirectDraw::Interface> DirectDraw::interfaces()
 {
-    auto* d = static_cast<DirectDraw*>(directDraw);
-    return d && d->mark_ == liveMark ? d : nullptr;
+    static const Interface table[] = {
+        answer<IDirectDraw>(IID_IDirectDraw),
+        answer<IDirectDraw2>(IID_IDirectDraw2),
+        answer<IDirectDraw4>(IID_IDirectDraw4),
+    };
+    return table;
 }
 
-HRESULT DirectDraw::QueryInterface(REFIID riid, void** object)
+HRESULT DirectDraw::queryOther(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (host::interfaceHidden(riid))
-        return E_NOINTERFACE;
-    if (riid == IID_IUnknown || riid == IID_IDirectDraw)
-        *object = static_cast<IDirectDraw*>(this);
-    else if (riid == IID_IDirectDraw2)
-        *object = static_cast<IDirectDraw2*>(this);
-    else if (riid == IID_IDirectDraw4)
-        *object = static_cast<IDirectDraw4*>(this);
-    if (*object) {
-        AddRef();
-        return S_OK;
-    }
     if (InterfaceProvider provider = directDrawProvider(riid))
         return provider(static_cast<IDirectDraw4*>(this), object);
     return E_NOINTERFACE;
-}
-
-ULONG DirectDraw::AddRef() { return ++refs_; }
-
-ULONG DirectDraw::Release()
-{
-    if (refs_ == 0)
-        return 0;
-    ULONG left = --refs_;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 void DirectDraw::displayFormat(int& width, int& height, Layout& layout) const

@@ -6,21 +6,21 @@
 
 #include "backend/Display.h"
 #include "ddraw/PixelFormat.h"
+#include "host/Object.h"
 #include "platform/ddraw.h"
 
 namespace platform::ddraw {
 
 class Surface;
 
-class DirectDraw final : public IDirectDraw, public IDirectDraw2, public IDirectDraw4 {
+class DirectDraw final : public host::Object<DirectDraw, IDirectDraw, IDirectDraw2, IDirectDraw4> {
 public:
     DirectDraw(int driverIndex, const DisplayDriver& driver);
 
-    static DirectDraw* from(IDirectDraw4* directDraw);
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    static constexpr const char* interfaceName = "IDirectDraw4";
+    static std::span<const Interface> interfaces();
+    // The other stand-ins' interfaces on a DirectDraw object (Extensions.h).
+    HRESULT queryOther(REFIID riid, void** object);
 
     HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** surface, IUnknown* outer) override;
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
@@ -49,12 +49,9 @@ public:
     Surface* primary() const { return primary_; }
 
 private:
-    ~DirectDraw();
+    ~DirectDraw() override;
     HRESULT createFromDesc(const DDSURFACEDESC2& desc, Surface*& made);
 
-    static constexpr uint32_t liveMark = 0x44445257;  // "DDRW"
-    uint32_t mark_ = liveMark;
-    ULONG refs_ = 1;
     int driverIndex_;
     DisplayDriver driver_;
     HWND window_ = nullptr;

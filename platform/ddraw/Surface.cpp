@@ -37,52 +37,32 @@ Surface::~Surface()
     }
     if (primary_ && owner_)
         owner_->primaryGone(this);
-    mark_ = 0;
     std::lock_guard<std::mutex> guard(machineLock());
     auto& live = liveSurfaces();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-Surface* Surface::from(IDirectDrawSurface4* surface)
+std::span<const Surface::Interface> Surface::interfaces()
 {
-    auto* s = static_cast<Surface*>(surface);
-    return s && s->mark_ == liveMark ? s : nullptr;
+    static const Interface table[] = {
+        answer<IDirectDrawSurface4>(IID_IDirectDrawSurface4),
+        answer<IDirectDrawSurface>(IID_IDirectDrawSurface),
+        answer<IDirectDrawSurface3>(IID_IDirectDrawSurface3),
+        // Gamma is the primary's, where the driver has it.
+        {&IID_IDirectDrawGammaControl,
+            [](Surface& s) -> void* {
+                bool offered = s.primary_ && s.owner_ && s.owner_->driver().gamma;
+                return offered ? static_cast<IDirectDrawGammaControl*>(&s) : nullptr;
+            }},
+    };
+    return table;
 }
 
-HRESULT Surface::QueryInterface(REFIID riid, void** object)
+HRESULT Surface::queryOther(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (host::interfaceHidden(riid))
-        return E_NOINTERFACE;
-    if (riid == IID_IUnknown || riid == IID_IDirectDrawSurface4)
-        *object = static_cast<IDirectDrawSurface4*>(this);
-    else if (riid == IID_IDirectDrawSurface)
-        *object = static_cast<IDirectDrawSurface*>(this);
-    else if (riid == IID_IDirectDrawSurface3)
-        *object = static_cast<IDirectDrawSurface3*>(this);
-    else if (riid == IID_IDirectDrawGammaControl && primary_ && owner_ && owner_->driver().gamma)
-        *object = static_cast<IDirectDrawGammaControl*>(this);
-    if (*object) {
-        AddRef();
-        return S_OK;
-    }
     if (InterfaceProvider provider = surfaceProvider(riid))
         return provider(static_cast<IDirectDrawSurface4*>(this), object);
     return E_NOINTERFACE;
-}
-
-ULONG Surface::AddRef() { return ++refs_; }
-
-ULONG Surface::Release()
-{
-    if (refs_ == 0)
-        return 0;
-    ULONG left = --refs_;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 void Surface::attach(Surface* child, bool implicit)
@@ -103,6 +83,18 @@ void Surface::orphan()
     owner_ = nullptr;
     pixels_.reset();
     locked_ = false;
+}
+
+RenderTarget Surface::target() const
+{
+    RenderTarget made = targetOf(*pixels_, layout_);
+    for (const Attachment& a : attached_)
+        if (a.surface->layout_.zBuffer && a.surface->pixels_) {
+            PixelBuffer& depth = *a.surface->pixels_;
+            made.z = ZPlane{depth.bits(), depth.pitch(), depth.bytesPerPixel()};
+            break;
+        }
+    return made;
 }
 
 size_t Surface::videoBytes() const
@@ -391,9 +383,7 @@ HRESULT Surface::GetDC(HDC* dc)
         return DDERR_SURFACEBUSY;
     if (layout_.zBuffer)
         return DDERR_CANTCREATEDC;
-    gdi::Target target{pixels_->bits(), pixels_->width(), pixels_->height(), pixels_->pitch(),
-        pixels_->bytesPerPixel(), layout_.red.mask, layout_.green.mask, layout_.blue.mask};
-    dc_ = gdi::openSurfaceDC(target);
+    dc_ = gdi::openSurfaceDC(target());
     if (!dc_)
         return DDERR_OUTOFMEMORY;
     *dc = dc_;
@@ -527,17 +517,11 @@ void Surface::present()
         if (area.left >= area.right || area.top >= area.bottom)
             return;
     }
-    FrameView view;
-    view.width = area.right - area.left;
-    view.height = area.bottom - area.top;
-    view.pitch = pixels_->pitch();
-    view.bytesPerPixel = pixels_->bytesPerPixel();
-    view.bits = pixels_->row(area.top) + static_cast<ptrdiff_t>(area.left) * view.bytesPerPixel;
-    view.redMask = layout_.red.mask;
-    view.greenMask = layout_.green.mask;
-    view.blueMask = layout_.blue.mask;
-    view.gamma = gamma_ ? &*gamma_ : nullptr;
-    display().present(window, view);
+    RenderTarget shown = targetOf(*pixels_, layout_);
+    shown.bits = shown.at(area.left, area.top);
+    shown.width = area.right - area.left;
+    shown.height = area.bottom - area.top;
+    display().present(window, FrameView{shown, gamma_ ? &*gamma_ : nullptr});
 }
 
 }  // namespace platform::ddraw

@@ -7,6 +7,7 @@
 #include "ddraw/PixelBuffer.h"
 #include "ddraw/PixelFormat.h"
 #include "ddraw/Raster.h"
+#include "host/Object.h"
 #include "platform/ddraw.h"
 
 #include <memory>
@@ -17,20 +18,16 @@ namespace platform::ddraw {
 
 class DirectDraw;
 
-class Surface final : public IDirectDrawSurface4,
-                      public IDirectDrawSurface,
-                      public IDirectDrawSurface3,
-                      public IDirectDrawGammaControl {
+class Surface final : public host::Object<Surface, IDirectDrawSurface4, IDirectDrawSurface,
+                          IDirectDrawSurface3, IDirectDrawGammaControl> {
 public:
     Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout, std::shared_ptr<PixelBuffer> pixels,
         bool videoMemory);
 
-    // Our surface behind an interface pointer, or null for a foreign or released one.
-    static Surface* from(IDirectDrawSurface4* surface);
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    static constexpr const char* interfaceName = "IDirectDrawSurface4";
+    static std::span<const Interface> interfaces();
+    // The other stand-ins' surface interfaces (Extensions.h).
+    HRESULT queryOther(REFIID riid, void** object);
 
     HRESULT AddAttachedSurface(IDirectDrawSurface4* attached) override;
     HRESULT Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) override;
@@ -71,6 +68,8 @@ public:
     size_t videoBytes() const;
     const Layout& layout() const { return layout_; }
     PixelBuffer& pixels() { return *pixels_; }
+    // The pixels as a render target, with the attached z-buffer (if any) as its z-plane.
+    RenderTarget target() const;
     int width() const { return pixels_ ? pixels_->width() : 0; }
     int height() const { return pixels_ ? pixels_->height() : 0; }
     const DDSCAPS2& caps() const { return caps_; }
@@ -93,9 +92,6 @@ private:
     HRESULT bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx, bool keyed,
         uint32_t key, const RECT& area);
 
-    static constexpr uint32_t liveMark = 0x53555246;  // "SURF"
-    uint32_t mark_ = liveMark;
-    ULONG refs_ = 1;
     DirectDraw* owner_;
     DDSCAPS2 caps_;
     Layout layout_;

@@ -71,27 +71,14 @@ Device::~Device()
         closeJoystick(info_.id);
 }
 
-HRESULT Device::QueryInterface(REFIID riid, void** object)
+std::span<const Device::Interface> Device::interfaces()
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirectInputDeviceA || riid == IID_IDirectInputDevice2A) {
-        *object = static_cast<IDirectInputDevice2A*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG Device::AddRef() { return ++references_; }
-
-ULONG Device::Release()
-{
-    ULONG left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
+    // The version-2 interface extends the first: one pointer answers both.
+    static const Interface table[] = {
+        answer<IDirectInputDevice2A>(IID_IDirectInputDevice2A),
+        answer<IDirectInputDevice2A>(IID_IDirectInputDeviceA),
+    };
+    return table;
 }
 
 HRESULT Device::GetCapabilities(DIDEVCAPS* caps)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "backend/Input.h"
+#include "host/Object.h"
 #include "platform/dinput.h"
 
 #include <deque>
@@ -12,14 +13,13 @@ namespace platform::dinput {
 
 enum class DeviceKind { keyboard, mouse, joystick };
 
-class Device final : public IDirectInputDevice2A {
+class Device final : public host::Object<Device, IDirectInputDevice2A> {
 public:
     // A joystick device has opened the machine's joystick `info.id` already.
     Device(DeviceKind kind, const GUID& instance, const input::JoystickInfo& info = {});
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    static constexpr const char* interfaceName = "IDirectInputDevice2A";
+    static std::span<const Interface> interfaces();
 
     HRESULT GetCapabilities(DIDEVCAPS* caps) override;
     HRESULT GetProperty(REFGUID property, DIPROPHEADER* header) override;
@@ -57,7 +57,6 @@ private:
     void fillJoystick(DIJOYSTATE2* state) const;
     LONG scaled(LONG axis) const;
 
-    ULONG references_ = 1;
     DeviceKind kind_;
     GUID instance_;
     input::JoystickInfo info_;

@@ -4,6 +4,7 @@
 #include "dinput/Device.h"
 #include "dinput/InputState.h"
 #include "host/Fault.h"
+#include "host/Object.h"
 #include "platform/dinput.h"
 #include "platform/host.h"
 
@@ -32,29 +33,13 @@ DIDEVICEINSTANCEA describe(const GUID& instance, const GUID& product, DWORD devT
     return record;
 }
 
-class DirectInput final : public IDirectInputA {
+class DirectInput final : public host::Object<DirectInput, IDirectInputA> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IDirectInputA";
+    static std::span<const Interface> interfaces()
     {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirectInputA) {
-            *object = static_cast<IDirectInputA*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    ULONG AddRef() override { return ++references; }
-
-    ULONG Release() override
-    {
-        ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
+        static const Interface table[] = {answer<IDirectInputA>(IID_IDirectInputA)};
+        return table;
     }
 
     HRESULT CreateDevice(REFGUID instance, IDirectInputDeviceA** device, IUnknown* outer) override
@@ -130,7 +115,6 @@ public:
 
 private:
     ~DirectInput() override = default;
-    ULONG references = 1;
 };
 
 }  // namespace

@@ -22,26 +22,10 @@ DirectSoundObject::~DirectSoundObject()
             voice->playing = false;
 }
 
-HRESULT DirectSoundObject::QueryInterface(REFIID riid, void** object)
+std::span<const DirectSoundObject::Interface> DirectSoundObject::interfaces()
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IDirectSound)
-        return E_NOINTERFACE;
-    *object = static_cast<IDirectSound*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG DirectSoundObject::AddRef() { return ++references; }
-
-ULONG DirectSoundObject::Release()
-{
-    ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    static const Interface table[] = {answer<IDirectSound>(IID_IDirectSound)};
+    return table;
 }
 
 HRESULT DirectSoundObject::SetCooperativeLevel(HWND window, DWORD newLevel)
@@ -116,7 +100,7 @@ HRESULT DirectSoundObject::DuplicateSoundBuffer(IDirectSoundBuffer* original, ID
     if (!original || !duplicate)
         return DSERR_INVALIDPARAM;
     *duplicate = nullptr;
-    auto* secondary = dynamic_cast<SecondaryBuffer*>(original);
+    SecondaryBuffer* secondary = SecondaryBuffer::from(original);
     if (!secondary)
         return DSERR_INVALIDCALL;
     SecondaryBuffer* copy = secondary->duplicate();

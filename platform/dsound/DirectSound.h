@@ -3,22 +3,21 @@
 #pragma once
 
 #include "dsound/Mixer.h"
+#include "host/Object.h"
 #include "platform/dsound.h"
 
-#include <atomic>
 #include <memory>
 
 namespace platform::dsound {
 
 class PrimaryBuffer;
 
-class DirectSoundObject final : public IDirectSound {
+class DirectSoundObject final : public host::Object<DirectSoundObject, IDirectSound> {
 public:
     explicit DirectSoundObject(std::shared_ptr<Mixer> mixer);
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    static constexpr const char* interfaceName = "IDirectSound";
+    static std::span<const Interface> interfaces();
 
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer) override;
     HRESULT GetCaps(DSCAPS* caps) override;
@@ -37,18 +36,16 @@ private:
     std::shared_ptr<Owner> owner = std::make_shared<Owner>();
     DWORD level = 0;
     PrimaryBuffer* primary = nullptr;
-    std::atomic<ULONG> references{1};
 };
 
 // The primary buffer: the mixer's output (format, master volume) and, made with DSBCAPS_CTRL3D,
 // the listener on the same object. It keeps its DirectSound object alive.
-class PrimaryBuffer final : public IDirectSoundBuffer, public IDirectSound3DListener {
+class PrimaryBuffer final : public host::Object<PrimaryBuffer, IDirectSoundBuffer, IDirectSound3DListener> {
 public:
     PrimaryBuffer(DirectSoundObject* owner, std::shared_ptr<Mixer> mixer, DWORD flags);
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    static constexpr const char* interfaceName = "IDirectSoundBuffer";
+    static std::span<const Interface> interfaces();
 
     HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override;
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override;
@@ -79,7 +76,6 @@ private:
     DirectSoundObject* owner;
     std::shared_ptr<Mixer> mixer;
     DWORD flags;
-    std::atomic<ULONG> references{1};
 };
 
 }  // namespace platform::dsound

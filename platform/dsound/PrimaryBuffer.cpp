@@ -21,33 +21,16 @@ PrimaryBuffer::~PrimaryBuffer()
     owner->Release();
 }
 
-HRESULT PrimaryBuffer::QueryInterface(REFIID riid, void** object)
+std::span<const PrimaryBuffer::Interface> PrimaryBuffer::interfaces()
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IDirectSoundBuffer)
-        *object = static_cast<IDirectSoundBuffer*>(this);
-    else if (riid == IID_IDirectSound3DListener && (flags & DSBCAPS_CTRL3D))
-        *object = static_cast<IDirectSound3DListener*>(this);
-    else
-        return E_NOINTERFACE;
-    if (HRESULT injected = fault::take("IDirectSoundBuffer::QueryInterface")) {
-        *object = nullptr;
-        return injected;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG PrimaryBuffer::AddRef() { return ++references; }
-
-ULONG PrimaryBuffer::Release()
-{
-    ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    static const Interface table[] = {
+        answer<IDirectSoundBuffer>(IID_IDirectSoundBuffer),
+        {&IID_IDirectSound3DListener,
+            [](PrimaryBuffer& b) -> void* {
+                return b.flags & DSBCAPS_CTRL3D ? static_cast<IDirectSound3DListener*>(&b) : nullptr;
+            }},
+    };
+    return table;
 }
 
 // The primary is the device's output: it has no memory of its own to write or position.

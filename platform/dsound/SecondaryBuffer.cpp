@@ -113,33 +113,16 @@ SecondaryBuffer* SecondaryBuffer::duplicate()
     return copy;
 }
 
-HRESULT SecondaryBuffer::QueryInterface(REFIID riid, void** object)
+std::span<const SecondaryBuffer::Interface> SecondaryBuffer::interfaces()
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IDirectSoundBuffer)
-        *object = static_cast<IDirectSoundBuffer*>(this);
-    else if (riid == IID_IDirectSound3DBuffer && (flags & DSBCAPS_CTRL3D))
-        *object = static_cast<IDirectSound3DBuffer*>(this);
-    else
-        return E_NOINTERFACE;
-    if (HRESULT injected = fault::take("IDirectSoundBuffer::QueryInterface")) {
-        *object = nullptr;
-        return injected;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG SecondaryBuffer::AddRef() { return ++references; }
-
-ULONG SecondaryBuffer::Release()
-{
-    ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    static const Interface table[] = {
+        answer<IDirectSoundBuffer>(IID_IDirectSoundBuffer),
+        {&IID_IDirectSound3DBuffer,
+            [](SecondaryBuffer& b) -> void* {
+                return b.flags & DSBCAPS_CTRL3D ? static_cast<IDirectSound3DBuffer*>(&b) : nullptr;
+            }},
+    };
+    return table;
 }
 
 HRESULT SecondaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)

@@ -5,14 +5,14 @@
 
 #include "dsound/Mixer.h"
 #include "dsound/Voice.h"
+#include "host/Object.h"
 #include "platform/dsound.h"
 
-#include <atomic>
 #include <memory>
 
 namespace platform::dsound {
 
-class SecondaryBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer {
+class SecondaryBuffer final : public host::Object<SecondaryBuffer, IDirectSoundBuffer, IDirectSound3DBuffer> {
 public:
     // A buffer of `owner` on new (silent) memory as `desc` asks; DS_OK or the reason it cannot be
     // made.
@@ -24,9 +24,8 @@ public:
     // The mixer's view, for the test API (read under the mixer's lock).
     const Voice& voiceState() const { return voice; }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    static constexpr const char* interfaceName = "IDirectSoundBuffer";
+    static std::span<const Interface> interfaces();
 
     HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override;
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override;
@@ -63,7 +62,6 @@ private:
     std::shared_ptr<Mixer> mixer;
     DWORD flags;
     Voice voice;
-    std::atomic<ULONG> references{1};
 };
 
 }  // namespace platform::dsound

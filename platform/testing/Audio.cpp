@@ -120,7 +120,7 @@ uint64_t unlockCount()
 Buffer3D applied3D(IDirectSound3DBuffer* buffer)
 {
     Buffer3D out{};
-    auto* secondary = dynamic_cast<dsound::SecondaryBuffer*>(buffer);
+    dsound::SecondaryBuffer* secondary = dsound::SecondaryBuffer::from(buffer);
     std::shared_ptr<dsound::Mixer> mixer = dsound::Mixer::current();
     if (!secondary || !mixer)
         return out;
