@@ -18,13 +18,16 @@ namespace platform::media {
 
 namespace {
 
-class AudioData final : public Unknown<IAudioData> {
+class AudioData final : public host::Object<AudioData, IAudioData> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IAudioData";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object,
-            {{&IID_IMemoryData, static_cast<IMemoryData*>(this)},
-                {&IID_IAudioData, static_cast<IAudioData*>(this)}});
+        static const Interface table[] = {
+            answer<IAudioData>(IID_IAudioData),
+            answer<IMemoryData>(IID_IMemoryData),
+        };
+        return table;
     }
     HRESULT SetBuffer(DWORD size, BYTE* data, DWORD flags) override
     {
@@ -76,18 +79,21 @@ private:
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
 };
 
-class AudioMediaStream final : public Unknown<IAudioMediaStream>, public FileBinding {
+class AudioMediaStream final : public host::Object<AudioMediaStream, IAudioMediaStream>, public FileBinding {
 public:
     explicit AudioMediaStream(std::shared_ptr<StreamClock> clock)
         : clock(std::move(clock))
     {
     }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IAudioMediaStream";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object,
-            {{&IID_IMediaStream, static_cast<IMediaStream*>(this)},
-                {&IID_IAudioMediaStream, static_cast<IAudioMediaStream*>(this)}});
+        static const Interface table[] = {
+            answer<IAudioMediaStream>(IID_IAudioMediaStream),
+            answer<IMediaStream>(IID_IMediaStream),
+        };
+        return table;
     }
     HRESULT GetInformation(MSPID* purposeId, STREAM_TYPE* type) override
     {
@@ -131,7 +137,7 @@ private:
     size_t convertedOffset = 0;
 };
 
-class AudioStreamSample final : public Unknown<IAudioStreamSample> {
+class AudioStreamSample final : public host::Object<AudioStreamSample, IAudioStreamSample> {
 public:
     AudioStreamSample(AudioMediaStream* stream, IAudioData* data)
         : stream(stream)
@@ -140,11 +146,14 @@ public:
         static_cast<IAudioMediaStream*>(stream)->AddRef();
         data->AddRef();
     }
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IAudioStreamSample";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object,
-            {{&IID_IStreamSample, static_cast<IStreamSample*>(this)},
-                {&IID_IAudioStreamSample, static_cast<IAudioStreamSample*>(this)}});
+        static const Interface table[] = {
+            answer<IAudioStreamSample>(IID_IAudioStreamSample),
+            answer<IStreamSample>(IID_IStreamSample),
+        };
+        return table;
     }
     HRESULT Update(DWORD, HANDLE event, PAPCFUNC, uintptr_t) override
     {

@@ -19,7 +19,8 @@ HRESULT AviStream::write(LONG, LONG, LPVOID, LONG, DWORD, LONG*, LONG*) { return
 
 namespace {
 
-AviStream* impl(PAVISTREAM stream) { return static_cast<AviStream*>(stream); }
+// Our own stream behind `stream`, or null for a pointer that is none (foreign or released).
+AviStream* impl(PAVISTREAM stream) { return AviStream::from(stream); }
 
 }  // namespace
 
@@ -43,11 +44,11 @@ HRESULT AVIStreamOpenFromFileA(
     return result;
 }
 
-ULONG AVIStreamRelease(PAVISTREAM stream) { return stream ? stream->Release() : 0; }
+ULONG AVIStreamRelease(PAVISTREAM stream) { return impl(stream) ? stream->Release() : 0; }
 
 HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, LONG size)
 {
-    if (!stream || !info || size < 0)
+    if (!impl(stream) || !info || size < 0)
         return AVIERR_BADPARAM;
     std::memcpy(info, &impl(stream)->description(), std::min<size_t>(size, sizeof(AVISTREAMINFOA)));
     return AVIERR_OK;
@@ -60,7 +61,7 @@ LONG AVIStreamStart(PAVISTREAM stream)
 
 LONG AVIStreamSampleToTime(PAVISTREAM stream, LONG sample)
 {
-    if (!stream)
+    if (!impl(stream))
         return -1;
     const AVISTREAMINFOA& info = impl(stream)->description();
     if (info.dwRate == 0)
@@ -70,7 +71,7 @@ LONG AVIStreamSampleToTime(PAVISTREAM stream, LONG sample)
 
 LONG AVIStreamTimeToSample(PAVISTREAM stream, LONG milliseconds)
 {
-    if (!stream)
+    if (!impl(stream))
         return -1;
     const AVISTREAMINFOA& info = impl(stream)->description();
     if (info.dwScale == 0)
@@ -80,7 +81,7 @@ LONG AVIStreamTimeToSample(PAVISTREAM stream, LONG milliseconds)
 
 HRESULT AVIStreamReadFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG* size)
 {
-    if (!stream || !size)
+    if (!impl(stream) || !size)
         return AVIERR_BADPARAM;
     return impl(stream)->readFormat(position, format, size);
 }
@@ -92,7 +93,7 @@ HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffer
         *bytes = 0;
     if (samplesRead)
         *samplesRead = 0;
-    if (!stream || (!buffer && bufferSize != 0) || bufferSize < 0)
+    if (!impl(stream) || (!buffer && bufferSize != 0) || bufferSize < 0)
         return AVIERR_BADPARAM;
     if (HRESULT injected = platform::fault::take("AVIStreamRead"))
         return injected;
@@ -101,7 +102,7 @@ HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffer
 
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, LPBITMAPINFOHEADER wanted)
 {
-    if (!stream || wanted || platform::fault::take("AVIStreamGetFrameOpen"))
+    if (!impl(stream) || wanted || platform::fault::take("AVIStreamGetFrameOpen"))
         return nullptr;
     return impl(stream)->openFrames();
 }
@@ -143,7 +144,7 @@ HRESULT AVIMakeCompressedStream(
     *compressed = nullptr;
     if (HRESULT injected = platform::fault::take("AVIMakeCompressedStream"))
         return injected;
-    if (!source || !options || handler)
+    if (!impl(source) || !options || handler)
         return AVIERR_BADPARAM;
     AviStream* made = nullptr;
     HRESULT result = platform::media::createCompressedStream(impl(source), *options, &made);
@@ -153,7 +154,7 @@ HRESULT AVIMakeCompressedStream(
 
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG size)
 {
-    if (!stream || !format || size <= 0)
+    if (!impl(stream) || !format || size <= 0)
         return AVIERR_BADPARAM;
     if (HRESULT injected = platform::fault::take("AVIStreamSetFormat"))
         return injected;
@@ -167,7 +168,7 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffe
         *samplesWritten = 0;
     if (bytesWritten)
         *bytesWritten = 0;
-    if (!stream || !buffer || size < 0 || start < 0 || samples != 1)
+    if (!impl(stream) || !buffer || size < 0 || start < 0 || samples != 1)
         return AVIERR_BADPARAM;
     if (HRESULT injected = platform::fault::take("AVIStreamWrite"))
         return injected;

@@ -3,16 +3,20 @@
 // written one), so the functions dispatch through its virtual operations.
 #pragma once
 
-#include "media/Unknown.h"
+#include "host/Object.h"
 #include "platform/media.h"
 
 namespace platform::media {
 
-class AviStream : public Unknown<IAVIStream> {
+class AviStream : public host::Object<AviStream, IAVIStream> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IAVIStream";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object, {{&IID_IAVIStream, static_cast<IAVIStream*>(this)}});
+        static const Interface table[] = {
+            answer<IAVIStream>(IID_IAVIStream),
+        };
+        return table;
     }
 
     const AVISTREAMINFOA& description() const { return info; }

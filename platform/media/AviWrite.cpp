@@ -8,16 +8,20 @@
 
 namespace platform::media {
 
-class AviFileWriter final : public Unknown<IAVIFile> {
+class AviFileWriter final : public host::Object<AviFileWriter, IAVIFile> {
 public:
     explicit AviFileWriter(AVFormatContext* output)
         : output(output)
     {
     }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IAVIFile";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object, {{&IID_IAVIFile, static_cast<IAVIFile*>(this)}});
+        static const Interface table[] = {
+            answer<IAVIFile>(IID_IAVIFile),
+        };
+        return table;
     }
 
     AVFormatContext* context() const { return output; }
@@ -158,7 +162,9 @@ HRESULT createWriteStream(PAVIFILE file, const AVISTREAMINFOA& info, AviStream**
 {
     if (info.fccType != streamtypeVIDEO || info.dwRate == 0 || info.dwScale == 0)
         return AVIERR_BADFORMAT;
-    auto writer = static_cast<AviFileWriter*>(file);
+    AviFileWriter* writer = AviFileWriter::from(file);
+    if (!writer)
+        return AVIERR_BADPARAM;
     AVFormatContext* output = writer->context();
     // One video stream per file: the header goes out with its format.
     if (output->nb_streams > 0)

@@ -5,8 +5,8 @@
 // everything else, rows bottom-up and padded to 4 bytes.
 #include "media/FrameDecoder.h"
 
+#include "host/Object.h"
 #include "media/Input.h"
-#include "media/Unknown.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -46,7 +46,7 @@ bool isSixteenBitRgb(AVPixelFormat format)
 
 }  // namespace
 
-class FrameDecoder final : public Unknown<IGetFrame> {
+class FrameDecoder final : public host::Object<FrameDecoder, IGetFrame> {
 public:
     FrameDecoder(FormatPtr input, CodecPtr decoder, int index, LONG length)
         : input(std::move(input))
@@ -56,9 +56,13 @@ public:
     {
     }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IGetFrame";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object, {{&IID_IGetFrame, static_cast<IGetFrame*>(this)}});
+        static const Interface table[] = {
+            answer<IGetFrame>(IID_IGetFrame),
+        };
+        return table;
     }
 
     LPVOID frame(LONG position);
@@ -176,14 +180,13 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
 
 LPVOID AVIStreamGetFrame(PGETFRAME frames, LONG position)
 {
-    if (!frames)
-        return nullptr;
-    return static_cast<platform::media::FrameDecoder*>(frames)->frame(position);
+    platform::media::FrameDecoder* decoder = platform::media::FrameDecoder::from(frames);
+    return decoder ? decoder->frame(position) : nullptr;
 }
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME frames)
 {
-    if (!frames)
+    if (!platform::media::FrameDecoder::from(frames))
         return AVIERR_BADPARAM;
     frames->Release();
     return AVIERR_OK;

@@ -3,8 +3,8 @@
 // sound can be decoded on a stream thread while pictures are decoded on the caller's.
 #pragma once
 
+#include "host/Object.h"
 #include "media/Input.h"
-#include "media/Unknown.h"
 #include "platform/media.h"
 
 #include <atomic>

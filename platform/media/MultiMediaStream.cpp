@@ -13,13 +13,16 @@ namespace {
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 
-class MultiMediaStream final : public Unknown<IAMMultiMediaStream> {
+class MultiMediaStream final : public host::Object<MultiMediaStream, IAMMultiMediaStream> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IAMMultiMediaStream";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object,
-            {{&IID_IMultiMediaStream, static_cast<IMultiMediaStream*>(this)},
-                {&IID_IAMMultiMediaStream, static_cast<IAMMultiMediaStream*>(this)}});
+        static const Interface table[] = {
+            answer<IAMMultiMediaStream>(IID_IAMMultiMediaStream),
+            answer<IMultiMediaStream>(IID_IMultiMediaStream),
+        };
+        return table;
     }
 
     HRESULT GetMediaStream(REFMSPID purposeId, IMediaStream** stream) override

@@ -32,7 +32,8 @@ AVPixelFormat surfaceLayout(const DDPIXELFORMAT& format)
     return AV_PIX_FMT_NONE;
 }
 
-class VideoMediaStream final : public Unknown<IDirectDrawMediaStream>, public FileBinding {
+class VideoMediaStream final : public host::Object<VideoMediaStream, IDirectDrawMediaStream>,
+                               public FileBinding {
 public:
     VideoMediaStream(std::shared_ptr<StreamClock> clock, IUnknown* directDraw)
         : clock(std::move(clock))
@@ -42,11 +43,14 @@ public:
             directDraw->AddRef();
     }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IDirectDrawMediaStream";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object,
-            {{&IID_IMediaStream, static_cast<IMediaStream*>(this)},
-                {&IID_IDirectDrawMediaStream, static_cast<IDirectDrawMediaStream*>(this)}});
+        static const Interface table[] = {
+            answer<IDirectDrawMediaStream>(IID_IDirectDrawMediaStream),
+            answer<IMediaStream>(IID_IMediaStream),
+        };
+        return table;
     }
     HRESULT GetInformation(MSPID* purposeId, STREAM_TYPE* type) override
     {
@@ -115,7 +119,7 @@ private:
     SwsContext* scaler = nullptr;
 };
 
-class VideoStreamSample final : public Unknown<IDirectDrawStreamSample> {
+class VideoStreamSample final : public host::Object<VideoStreamSample, IDirectDrawStreamSample> {
 public:
     VideoStreamSample(VideoMediaStream* stream, IDirectDrawSurface4* surface, const RECT& rect)
         : stream(stream)
@@ -124,11 +128,14 @@ public:
     {
         static_cast<IDirectDrawMediaStream*>(stream)->AddRef();
     }
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static constexpr const char* interfaceName = "IDirectDrawStreamSample";
+    static std::span<const Interface> interfaces()
     {
-        return lookUp(riid, object,
-            {{&IID_IStreamSample, static_cast<IStreamSample*>(this)},
-                {&IID_IDirectDrawStreamSample, static_cast<IDirectDrawStreamSample*>(this)}});
+        static const Interface table[] = {
+            answer<IDirectDrawStreamSample>(IID_IDirectDrawStreamSample),
+            answer<IStreamSample>(IID_IStreamSample),
+        };
+        return table;
     }
     HRESULT Update(DWORD, HANDLE event, PAPCFUNC, uintptr_t) override
     {
