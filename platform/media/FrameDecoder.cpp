@@ -1,6 +1,7 @@
 // The frame decoder (FrameDecoder.h). Frames are found by their index: sequential requests decode
 // straight on, others seek to the key frame at or before the index and decode forward to it. A
-// frame the file does not store (a dropped frame) is the one before it. The picture is
+// frame the file does not store (a dropped frame) is the one before it. While the caller paints
+// a frame, lanes of their own decode the next ones. The picture is
 // converted to the decoder's default bitmap: 16 bits 5-5-5 for 16-bit RGB sources, 24 bits for
 // everything else, rows bottom-up and padded to 4 bytes.
 #include "media/FrameDecoder.h"
@@ -12,8 +13,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::media {
@@ -46,14 +52,105 @@ bool isSixteenBitRgb(AVPixelFormat format)
 
 }  // namespace
 
-class FrameDecoder final : public host::Object<FrameDecoder, IGetFrame> {
+// One decoding lane: its own reading of the file, its own decoder, and the frame it last made
+// for the frame decoder to hand out.
+class Lane {
 public:
-    FrameDecoder(FormatPtr input, CodecPtr decoder, int index, LONG length)
+    Lane(FormatPtr input, CodecPtr decoder, int index, bool intraOnly)
         : input(std::move(input))
         , decoder(std::move(decoder))
         , index(index)
+        , intraOnly(intraOnly)
+    {
+    }
+    ~Lane() { sws_freeContext(scaler); }
+
+    // Decodes frame `position` into `out`; false when there is none.
+    bool decodeInto(LONG position, std::vector<unsigned char>& out);
+
+    // Under the frame decoder's lock: the frame asked of the lane, whether it works on it, and the
+    // frame its bitmap holds (-1: none).
+    LONG wanted = -1;
+    bool busy = false;
+    LONG holds = -1;
+    std::vector<unsigned char> bitmap;
+    std::thread thread;
+
+private:
+    void seekTo(int64_t position);
+    // Decodes forward to `position`; with `skipping`, packets before it are not decoded.
+    void decodeForward(LONG position, bool skipping, int64_t& skipped);
+    bool convert(const AVFrame* picture, std::vector<unsigned char>& out);
+
+    FormatPtr input;
+    CodecPtr decoder;
+    int index;
+    bool intraOnly;
+    FramePtr current{av_frame_alloc()};
+    FramePtr next{av_frame_alloc()};
+    int64_t currentIndex = -1;
+    bool haveNext = false;
+    bool draining = false;
+    SwsContext* scaler = nullptr;
+};
+
+void Lane::seekTo(int64_t position)
+{
+    av_seek_frame(input.get(), index, position, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(decoder.get());
+    av_frame_unref(current.get());
+    currentIndex = -1;
+    haveNext = false;
+    draining = false;
+}
+
+void Lane::decodeForward(LONG position, bool skipping, int64_t& skipped)
+{
+    while (currentIndex != position) {
+        if (!haveNext) {
+            haveNext = decodeNext(input.get(), decoder.get(), index, draining, next.get(),
+                skipping ? position : INT64_MIN, &skipped);
+            if (!haveNext)
+                return;
+        }
+        if (next->best_effort_timestamp > position)
+            return;
+        std::swap(current, next);
+        currentIndex = current->best_effort_timestamp;
+        av_frame_unref(next.get());
+        haveNext = false;
+    }
+}
+
+bool Lane::decodeInto(LONG position, std::vector<unsigned char>& out)
+{
+    if (position < currentIndex || (currentIndex < 0 && position > 0 && !haveNext)
+        || position - currentIndex > decodeAheadLimit)
+        seekTo(position);
+    // Intra frames need nothing before them: the lane decodes only the one asked for.
+    int64_t skipped = -1;
+    decodeForward(position, intraOnly, skipped);
+    // The frame before a missing one was passed over: go back for it.
+    if (currentIndex < position && skipped > currentIndex) {
+        seekTo(position);
+        decodeForward(position, false, skipped);
+    }
+    // Past the last stored frame (a file that ends early) there is no frame; a frame missing
+    // between two stored ones is the one before it.
+    return currentIndex >= 0 && (haveNext || currentIndex >= position) && convert(current.get(), out);
+}
+
+// The frame decoder: hands out the frame asked for and keeps the lanes decoding the frames after
+// it, so sequential playback overlaps decoding with the caller's painting (and, for streams of
+// intra frames, decodes several frames at once).
+class FrameDecoder final : public host::Object<FrameDecoder, IGetFrame> {
+public:
+    FrameDecoder(std::vector<std::unique_ptr<Lane>> decoding, LONG length)
+        : lanes(std::move(decoding))
         , length(length)
     {
+        for (auto& lane : lanes)
+            lane->thread = std::thread([this, &lane = *lane] { work(lane); });
     }
 
     static constexpr const char* interfaceName = "IGetFrame";
@@ -68,33 +165,81 @@ public:
     LPVOID frame(LONG position);
 
 private:
-    ~FrameDecoder() override { sws_freeContext(scaler); }
+    ~FrameDecoder() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            quitting = true;
+        }
+        changed.notify_all();
+        for (auto& lane : lanes)
+            lane->thread.join();
+    }
 
-    void seekTo(int64_t position);
-    bool convert(const AVFrame* picture);
+    void work(Lane& lane);
+    // Gives each idle lane one of the frames after `position` that no lane has or works on.
+    void askAhead(LONG position);
+    bool allIdle() const;
 
-    FormatPtr input;
-    CodecPtr decoder;
-    int index;
+    std::vector<std::unique_ptr<Lane>> lanes;
     LONG length;
-    FramePtr current{av_frame_alloc()};
-    FramePtr next{av_frame_alloc()};
-    int64_t currentIndex = -1;
-    bool haveNext = false;
-    bool draining = false;
+    // The bitmap handed out (valid until the next request) and its frame.
+    std::vector<unsigned char> handed;
     LONG shown = -1;
-    SwsContext* scaler = nullptr;
-    std::vector<unsigned char> bitmap;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool quitting = false;
 };
 
-void FrameDecoder::seekTo(int64_t position)
+void FrameDecoder::work(Lane& lane)
 {
-    av_seek_frame(input.get(), index, position, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(decoder.get());
-    av_frame_unref(current.get());
-    currentIndex = -1;
-    haveNext = false;
-    draining = false;
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        changed.wait(guard, [&] { return quitting || lane.busy; });
+        if (quitting)
+            return;
+        LONG position = lane.wanted;
+        guard.unlock();
+        bool decoded = lane.decodeInto(position, lane.bitmap);
+        guard.lock();
+        lane.holds = decoded ? position : -1;
+        lane.busy = false;
+        changed.notify_all();
+    }
+}
+
+bool FrameDecoder::allIdle() const
+{
+    for (const auto& lane : lanes)
+        if (lane->busy)
+            return false;
+    return true;
+}
+
+void FrameDecoder::askAhead(LONG position)
+{
+    auto useful = [&](const Lane& lane) {
+        return lane.wanted > position && lane.wanted <= position + static_cast<LONG>(lanes.size())
+            && (lane.busy || lane.holds == lane.wanted);
+    };
+    for (LONG ahead = position + 1; ahead <= position + static_cast<LONG>(lanes.size()) && ahead < length;
+         ++ahead) {
+        bool covered = false;
+        for (const auto& lane : lanes)
+            covered = covered || (lane->wanted == ahead && useful(*lane));
+        if (covered)
+            continue;
+        Lane* idle = nullptr;
+        for (auto& lane : lanes)
+            if (!idle && !lane->busy && !useful(*lane))
+                idle = lane.get();
+        if (!idle)
+            break;
+        idle->wanted = ahead;
+        idle->holds = -1;
+        idle->busy = true;
+    }
+    changed.notify_all();
 }
 
 LPVOID FrameDecoder::frame(LONG position)
@@ -102,32 +247,39 @@ LPVOID FrameDecoder::frame(LONG position)
     if (position < 0 || position >= length)
         return nullptr;
     if (position == shown)
-        return bitmap.data();
-    if (position < currentIndex || (currentIndex < 0 && position > 0 && !haveNext)
-        || position - currentIndex > decodeAheadLimit)
-        seekTo(position);
-    for (;;) {
-        if (!haveNext) {
-            haveNext = decodeNext(input.get(), decoder.get(), index, draining, next.get());
-            if (!haveNext)
-                break;
+        return handed.data();
+    std::unique_lock<std::mutex> guard(lock);
+    Lane* hit = nullptr;
+    for (auto& lane : lanes)
+        if (lane->wanted == position && (lane->busy || lane->holds == position))
+            hit = lane.get();
+    bool decoded = false;
+    if (hit) {
+        changed.wait(guard, [&] { return !hit->busy; });
+        decoded = hit->holds == position;
+        if (decoded) {
+            std::swap(handed, hit->bitmap);
+            hit->holds = -1;
         }
-        if (next->best_effort_timestamp > position)
-            break;
-        std::swap(current, next);
-        currentIndex = current->best_effort_timestamp;
-        av_frame_unref(next.get());
-        haveNext = false;
     }
-    // Past the last stored frame (a file that ends early) there is no frame; a frame missing
-    // between two stored ones is the one before it.
-    if (currentIndex < 0 || (!haveNext && currentIndex < position) || !convert(current.get()))
+    if (!decoded) {
+        // Nobody has it: decode it here, once every lane is idle (they share nothing but the lock).
+        changed.wait(guard, [&] { return allIdle(); });
+        Lane& lane = *lanes.front();
+        lane.holds = -1;
+        lane.wanted = -1;
+        guard.unlock();
+        decoded = lane.decodeInto(position, handed);
+        guard.lock();
+    }
+    shown = decoded ? position : -1;
+    if (!decoded)
         return nullptr;
-    shown = position;
-    return bitmap.data();
+    askAhead(position);
+    return handed.data();
 }
 
-bool FrameDecoder::convert(const AVFrame* picture)
+bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
 {
     auto source = static_cast<AVPixelFormat>(picture->format);
     int width = picture->width;
@@ -173,7 +325,23 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
     CodecPtr decoder = openDecoder(input.get(), index);
     if (!decoder)
         return nullptr;
-    return new FrameDecoder(std::move(input), std::move(decoder), index, length);
+    bool intraOnly
+        = decoder->codec_descriptor && (decoder->codec_descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    std::vector<std::unique_ptr<Lane>> lanes;
+    lanes.push_back(std::make_unique<Lane>(std::move(input), std::move(decoder), index, intraOnly));
+    // Streams of intra frames decode on several lanes at once; others on one, in order.
+    unsigned wantedLanes = intraOnly ? std::clamp(std::thread::hardware_concurrency(), 2u, 3u) : 1u;
+    while (lanes.size() < wantedLanes) {
+        FormatPtr more;
+        CodecPtr moreDecoder;
+        if (openInput(path, true, more) != S_OK || !(moreDecoder = openDecoder(more.get(), index)))
+            break;
+        for (unsigned i = 0; i < more->nb_streams; ++i)
+            if (static_cast<int>(i) != index)
+                more->streams[i]->discard = AVDISCARD_ALL;
+        lanes.push_back(std::make_unique<Lane>(std::move(more), std::move(moreDecoder), index, true));
+    }
+    return new FrameDecoder(std::move(lanes), length);
 }
 
 }  // namespace platform::media

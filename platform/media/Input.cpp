@@ -74,7 +74,8 @@ CodecPtr openDecoder(AVFormatContext* input, int index)
     return decoder;
 }
 
-bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool& draining, AVFrame* frame)
+bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool& draining, AVFrame* frame,
+    int64_t skipBefore, int64_t* skipped)
 {
     PacketPtr packet(av_packet_alloc());
     if (!packet)
@@ -96,8 +97,14 @@ bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool
             avcodec_send_packet(decoder, nullptr);
             continue;
         }
-        if (packet->stream_index == index)
+        int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (packet->stream_index == index && time != AV_NOPTS_VALUE && time < skipBefore) {
+            if (skipped && time > *skipped)
+                *skipped = time;
+        } else if (packet->stream_index == index && packet->size > 0) {
+            // An empty packet (a frame the file leaves out) would read as the end to the decoder.
             avcodec_send_packet(decoder, packet.get());
+        }
         av_packet_unref(packet.get());
     }
 }

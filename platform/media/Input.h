@@ -46,7 +46,10 @@ CodecPtr openDecoder(AVFormatContext* input, int index);
 
 // The next decoded frame of stream `index` into `frame`, reading packets as the decoder needs
 // them; false at the end. `draining` starts false and records that the file has ended (the
-// decoder then gives up the frames it still holds). Damaged packets are skipped.
-bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool& draining, AVFrame* frame);
+// decoder then gives up the frames it still holds). Damaged packets are skipped. Packets before
+// time `skipBefore` are read but not decoded (for streams of intra frames only); `skipped`, when
+// given, is raised to the time of the last one.
+bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool& draining, AVFrame* frame,
+    int64_t skipBefore = INT64_MIN, int64_t* skipped = nullptr);
 
 }  // namespace platform::media

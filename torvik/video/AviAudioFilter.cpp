@@ -3,7 +3,6 @@
 
 AviAudioFilter::AviAudioFilter(PAVISTREAM audioStream, int blockAlign)
     : blockAlign(blockAlign)
-    , inverseBlockAlign(1.0f / static_cast<float>(blockAlign))
     , audioStream(audioStream)
 {
 }

@@ -18,7 +18,6 @@ public:
 
 private:
     int blockAlign;
-    float inverseBlockAlign;
     PAVISTREAM audioStream;
     std::atomic<LONG> position{0};
 };

@@ -160,6 +160,29 @@ TEST_F(AviReadTest, CompressedFramesMatchFfmpegsOwnDecode)
     }
 }
 
+TEST_F(AviReadTest, SequentialAndScatteredRequestsGiveTheSameFrames)
+{
+    // Intra frames decode on several lanes at once: every order must give the same pictures.
+    std::string path = makeAvi("lanes.avi", 48, 32, 40, 15, "mjpeg");
+    ASSERT_FALSE(path.empty());
+    PGETFRAME inOrder = frames(open(path));
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int index = 0; index < 40; ++index) {
+        void* bitmap = AVIStreamGetFrame(inOrder, index);
+        ASSERT_NE(bitmap, nullptr) << index;
+        pictures.push_back(topDownRows(bitmap));
+        if (index > 0) {
+            EXPECT_NE(pictures[index], pictures[index - 1]) << "frame " << index << " is a frame of its own";
+        }
+    }
+    PGETFRAME scattered = frames(open(path));
+    for (int index : {39, 0, 1, 2, 3, 20, 21, 5, 38, 6, 7, 8, 30}) {
+        void* bitmap = AVIStreamGetFrame(scattered, index);
+        ASSERT_NE(bitmap, nullptr) << index;
+        EXPECT_EQ(topDownRows(bitmap), pictures[index]) << index;
+    }
+}
+
 TEST_F(AviReadTest, TheSharedSampleFileDecodesLikeFfmpeg)
 {
     std::string path = testsupport::testData("avi/vidsrc/test.avi").string();

@@ -146,6 +146,15 @@ TEST_F(AviWriteTest, ASkippedIndexLeavesAGapAndFramesNeverGoBack)
     AVISTREAMINFOA info{};
     AVIStreamInfoA(read, &info, sizeof info);
     EXPECT_EQ(info.dwLength, 3u);
+    // The missing frame shows the one before it, in order and out of order.
+    PGETFRAME frames = AVIStreamGetFrameOpen(read, nullptr);
+    ASSERT_NE(frames, nullptr);
+    for (LONG index : {0, 1, 2, 1, 0, 2}) {
+        auto bitmap = static_cast<const uint8_t*>(AVIStreamGetFrame(frames, index));
+        ASSERT_NE(bitmap, nullptr) << index;
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), bitmap + 40)) << index;
+    }
+    AVIStreamGetFrameClose(frames);
     AVIStreamRelease(read);
 }
 
