@@ -210,7 +210,8 @@ HRESULT AudioMediaStream::bind(const std::string& path)
     if (HRESULT result = openInput(path.c_str(), false, input))
         return result == AVIERR_FILEOPEN ? VFW_E_NOT_FOUND : VFW_E_INVALID_FILE_FORMAT;
     index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0 || !(decoder = openDecoder(input.get(), index)) || decoder->sample_rate <= 0
+    // Sound decodes far faster than it plays: one thread, on the stream thread that asks for it.
+    if (index < 0 || !(decoder = openDecoder(input.get(), index, 1)) || decoder->sample_rate <= 0
         || decoder->ch_layout.nb_channels <= 0)
         return VFW_E_INVALID_FILE_FORMAT;
     for (unsigned i = 0; i < input->nb_streams; ++i)

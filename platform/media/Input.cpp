@@ -58,7 +58,7 @@ int findStream(AVFormatContext* input, AVMediaType type, int nth)
     return -1;
 }
 
-CodecPtr openDecoder(AVFormatContext* input, int index)
+CodecPtr openDecoder(AVFormatContext* input, int index, int threads)
 {
     const AVCodecParameters* parameters = input->streams[index]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
@@ -68,7 +68,7 @@ CodecPtr openDecoder(AVFormatContext* input, int index)
     if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0)
         return nullptr;
     decoder->pkt_timebase = input->streams[index]->time_base;
-    decoder->thread_count = 0;
+    decoder->thread_count = threads;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return nullptr;
     return decoder;

@@ -41,8 +41,9 @@ HRESULT openInput(const char* path, bool aviOnly, FormatPtr& input);
 // The index of stream `nth` (0: the first) of `type`, or -1.
 int findStream(AVFormatContext* input, AVMediaType type, int nth);
 
-// A decoder opened for stream `index` (threads as FFmpeg chooses); null when there is none.
-CodecPtr openDecoder(AVFormatContext* input, int index);
+// A decoder opened for stream `index` on `threads` threads (0: as many as FFmpeg chooses); null
+// when there is none.
+CodecPtr openDecoder(AVFormatContext* input, int index, int threads = 0);
 
 // The next decoded frame of stream `index` into `frame`, reading packets as the decoder needs
 // them; false at the end. `draining` starts false and records that the file has ended (the
