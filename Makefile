@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps demo test tsan bench fuzz install clean
+.PHONY: all deps demo test tsan bench fuzz docs install clean
 
 all: demo
 
@@ -26,7 +26,8 @@ test: deps
 tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIK_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build build/tsan -j $(JOBS)
-	ctest --test-dir build/tsan -j $(JOBS) -L 'sound|music|video' --output-on-failure --timeout 300
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --test-dir build/tsan -j $(JOBS) -L 'sound|dmusic|music|video|media' --output-on-failure --timeout 300
 
 # Optimised benchmarks, each side by side with its peer.
 bench: deps
@@ -42,6 +43,13 @@ fuzz: deps
 	@set -e; for f in $(CURDIR)/build/fuzz/fuzz/fuzz_*; do echo "== $$f"; \
 	  corpus=$(CURDIR)/build/fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $$corpus; done
+
+# The API reference with the guides, as HTML in $(DOCS_DIR)/html (doxygen); any warning fails.
+DOCS_DIR ?= $(CURDIR)/build/docs
+docs: deps
+	cd $(CURDIR) && TORVIK_DOCS_OUT=$(DOCS_DIR) \
+	  TORVIK_VERSION=$$(sed -n 's/^project(Torvik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) doxygen docs/Doxyfile
+	@echo "docs: $(DOCS_DIR)/html/index.html"
 
 install: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_TESTS=OFF $(CMAKE_FLAGS)

@@ -1,4 +1,5 @@
-# Install rules: the shared library, its headers, a CMake package (Torvik::torvik) and torvik.pc.
+# Install rules: the shared library, its headers, a CMake package (Torvik::torvik), torvik.pc and
+# the examples.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS torvik EXPORT TorvikTargets
@@ -24,3 +25,7 @@ install(FILES ${PROJECT_BINARY_DIR}/TorvikConfig.cmake ${PROJECT_BINARY_DIR}/Tor
 file(RELATIVE_PATH TORVIK_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/torvik.pc.in ${PROJECT_BINARY_DIR}/torvik.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/torvik.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The examples and the demo with its assets: a project of their own that builds against the
+# installed package (examples/CMakeLists.txt).
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/torvik/examples)

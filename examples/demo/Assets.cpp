@@ -10,11 +10,12 @@ namespace {
 constexpr const char* archiveName = "demo.arc";
 constexpr const char* pictureName = "picture.bmp";
 constexpr const char* tuneName = "tune.wav";
+constexpr const char* musicName = "tune.mid";
 constexpr int soundIn3D = 2;
 
 }  // namespace
 
-Assets::Assets(const std::string& folder, const std::string& key)
+Assets::Assets(const std::string& folder, const std::string& key) : folder(folder)
 {
     if (!pack(folder, key))
         return;
@@ -39,6 +40,8 @@ Assets::Assets(const std::string& folder, const std::string& key)
 
 Assets::~Assets()
 {
+    if (music)
+        music->release();
     if (clip)
         clip->release();
     if (stream)
@@ -91,6 +94,11 @@ void Assets::startSound()
         clip->setVolume(-600);
         clip->play(1);
     }
+    music = streamMidiFile((folder + "/" + musicName).c_str(), 0);
+    if (music) {
+        music->setVolume(-600);
+        music->play(0);
+    }
 }
 
 void Assets::follow(Console* console, int x, int y)
@@ -107,7 +115,8 @@ void Assets::follow(Console* console, int x, int y)
 std::string Assets::describe() const
 {
     char line[160];
-    std::snprintf(line, sizeof line, "packed %d bytes into %s; picture %s; tune %s", packedBytes, archiveName,
-        pictureBitmap ? "shown" : "missing", stream ? (clip ? "streamed and in 3D" : "streamed") : "silent");
+    std::snprintf(line, sizeof line, "packed %d bytes into %s; picture %s; tune %s; MIDI tune %s", packedBytes,
+        archiveName, pictureBitmap ? "shown" : "missing", stream ? (clip ? "streamed and in 3D" : "streamed") : "silent",
+        music ? "played" : "silent");
     return line;
 }

@@ -2,7 +2,8 @@
 // compressed, enciphered archive ("demo.arc" in the current directory), which then becomes the
 // console's default resource stream. The picture is read back from it as a bitmap; the tune is
 // streamed from it (the member deciphered and inflated on the stream's own thread) and played
-// once more as a 3D clip that follows the player's square.
+// once more as a 3D clip that follows the player's square. A MIDI tune from the folder plays under
+// it through the music performance.
 #pragma once
 
 #include "torvik/torvik.h"
@@ -23,7 +24,7 @@ public:
     bool ready() const { return archive != nullptr; }
     Drawable* picture() const { return pictureBitmap; }
 
-    // Starts the streamed tune and the 3D clip (when there is sound).
+    // Starts the streamed tune, the 3D clip and the MIDI tune (when there is sound and music).
     void startSound();
     // Moves the 3D clip to the player's square, (x, y) on the 640 x 480 screen.
     void follow(Console* console, int x, int y);
@@ -38,5 +39,7 @@ private:
     Drawable* pictureBitmap = nullptr;
     SoundBuffer* stream = nullptr;
     SoundBuffer* clip = nullptr;
+    SoundBuffer* music = nullptr;
+    std::string folder;
     int packedBytes = 0;
 };

@@ -189,6 +189,8 @@ int main(int argc, char** argv)
     }
     if (options.probe)
         return probe();
+    // Music objects come from the platform's object runtime, which each thread starts itself.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     setDebugLevel(4);
     setWindowTitle("Torvik demo");
     ReportInfo((std::string("Demo starting on the ") + platform::backendName() + " backend.").c_str(), 1);
@@ -275,5 +277,6 @@ int main(int argc, char** argv)
         + assetsSummary + "; " + videoSummary + ".";
     ReportInfo(summary.c_str(), 1);
     std::printf("torvik-demo: %s (backend %s; see torvik.log)\n", summary.c_str(), platform::backendName());
+    CoUninitialize();
     return status;
 }

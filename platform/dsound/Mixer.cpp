@@ -3,6 +3,7 @@
 #include "dsound/Mixer.h"
 
 #include "backend/Backend.h"
+#include "dsound/Feed.h"
 #include "dsound/MixKernels.h"
 #include "platform/host.h"
 
@@ -102,6 +103,19 @@ void Mixer::refreshPlacements()
     placementsStale = false;
 }
 
+void Mixer::feedVoices(size_t frames, int rate)
+{
+    for (Voice* voice : voices) {
+        if (!voice->feed || !voice->playing)
+            continue;
+        // The frames this call reads: the resampling step's span plus the next frame that
+        // interpolation looks at, in one piece so that the feed renders in as few calls as it can.
+        uint64_t span = (static_cast<uint64_t>(frames) * voice->rate + rate - 1) / rate + 2;
+        voice->feed->feed(*voice, static_cast<uint32_t>(voice->position >> 32),
+            static_cast<uint32_t>(std::min<uint64_t>(span, voice->frames - 1)));
+    }
+}
+
 void Mixer::renderAudio(void* out, size_t frames, const AudioFormat& format)
 {
     const int channels = format.channels;
@@ -109,6 +123,7 @@ void Mixer::renderAudio(void* out, size_t frames, const AudioFormat& format)
     std::lock_guard<std::mutex> guard(lock);
     if (placementsStale)
         refreshPlacements();
+    feedVoices(frames, format.rate);
     while (frames > 0) {
         size_t count = std::min(frames, passFrames);
         std::fill_n(accumulator.data(), count * channels, 0.0f);

@@ -53,6 +53,9 @@ public:
 private:
     bool open();
     void refreshPlacements();
+    // Lets the feeds of playing voices (dsound/Feed.h) write what the next `frames` output frames
+    // at `rate` will read.
+    void feedVoices(size_t frames, int rate);
 
     bool placementsStale = true;
     AudioFormat outputFormat;  // guarded by `lock`, as the device last accepted it

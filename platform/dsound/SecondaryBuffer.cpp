@@ -2,6 +2,7 @@
 // each change made under the mixer's lock so that the device's thread sees it whole.
 #include "dsound/SecondaryBuffer.h"
 
+#include "dsound/Feed.h"
 #include "host/Fault.h"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ SecondaryBuffer* SecondaryBuffer::duplicate()
     copy->voice.playing = false;
     copy->voice.looping = false;
     copy->voice.position = 0;
+    copy->voice.feed = nullptr;
     mixer->addVoice(&copy->voice);
     mixer->markPlacementsStale();
     return copy;
@@ -395,6 +397,21 @@ HRESULT SecondaryBuffer::GetMode(DWORD* mode)
     std::lock_guard<std::mutex> guard(mixer->lock);
     *mode = voice.applied.mode;
     return DS_OK;
+}
+
+void SecondaryBuffer::setFeed(BufferFeed* feed)
+{
+    std::lock_guard<std::mutex> guard(mixer->lock);
+    voice.feed = feed;
+}
+
+bool setBufferFeed(IDirectSoundBuffer* buffer, BufferFeed* feed)
+{
+    SecondaryBuffer* secondary = SecondaryBuffer::from(buffer);
+    if (!secondary)
+        return false;
+    secondary->setFeed(feed);
+    return true;
 }
 
 }  // namespace platform::dsound

@@ -21,6 +21,9 @@ public:
     // A buffer on the same memory, with this one's format, volume and 3D settings, stopped at 0.
     SecondaryBuffer* duplicate();
 
+    // Attaches a feed (dsound/Feed.h) under the mixer's lock.
+    void setFeed(BufferFeed* feed);
+
     // The mixer's view, for the test API (read under the mixer's lock).
     const Voice& voiceState() const { return voice; }
 

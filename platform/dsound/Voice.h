@@ -11,6 +11,8 @@
 
 namespace platform::dsound {
 
+class BufferFeed;
+
 // The bytes of a buffer, and the same samples as floats on the 16-bit scale for the mixer. The
 // owner writes the bytes between Lock and Unlock without any lock; Unlock (under the mixer's
 // lock) brings the floats up to date, so the mixer never reads bytes being written.
@@ -55,6 +57,7 @@ struct Voice {
     Source3D applied;  // what the mixer uses
     Source3D pending;  // what the next CommitDeferredSettings applies
     Placement placement;
+    BufferFeed* feed = nullptr;  // fills the memory just ahead of the mix (dsound/Feed.h)
 };
 
 }  // namespace platform::dsound

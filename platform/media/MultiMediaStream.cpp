@@ -2,6 +2,7 @@
 // only, one audio and one video media stream at most, each bound to the file's best stream of
 // its kind when the file is opened; running starts the clock that video samples keep to.
 #include "host/Fault.h"
+#include "media/Classes.h"
 #include "media/MediaStreams.h"
 
 #include "platform/host.h"
@@ -9,9 +10,6 @@
 namespace platform::media {
 
 namespace {
-
-constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
-constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 
 class MultiMediaStream final : public host::Object<MultiMediaStream, IAMMultiMediaStream> {
 public:
@@ -145,27 +143,20 @@ private:
 
 }  // namespace
 
-}  // namespace platform::media
-
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object)
+HRESULT createMultiMediaStream(REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (HRESULT injected = platform::fault::take("CoCreateInstance"))
-        return injected;
-    if (outer)
-        return platform::media::CLASS_E_NOAGGREGATION;
-    if (!(context & CLSCTX_INPROC_SERVER))
-        return platform::media::REGDB_E_CLASSNOTREG;
-    IUnknown* made = nullptr;
-    if (clsid == CLSID_AMMultiMediaStream)
-        made = static_cast<IAMMultiMediaStream*>(new platform::media::MultiMediaStream);
-    else if (clsid == CLSID_AMAudioData)
-        made = platform::media::newAudioData();
-    else
-        return platform::media::REGDB_E_CLASSNOTREG;
-    HRESULT result = made->QueryInterface(riid, object);
+    auto made = new MultiMediaStream;
+    HRESULT result = made->QueryInterface(iid, object);
     made->Release();
     return result;
 }
+
+HRESULT createAudioData(REFIID iid, void** object)
+{
+    IAudioData* made = newAudioData();
+    HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
+}
+
+}  // namespace platform::media

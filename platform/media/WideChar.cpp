@@ -1,5 +1,4 @@
-// Code page conversion of names: this platform's code page is UTF-8, and wide characters hold
-// whole code points.
+// Code page conversion of names: this platform's code page is UTF-8, and wide strings are UTF-16.
 #include "media/MediaStreams.h"
 
 namespace {
@@ -52,9 +51,15 @@ int MultiByteToWideChar(UINT, DWORD, LPCSTR text, int bytes, WCHAR* wide, int wi
     while (left > 0) {
         char32_t code = 0;
         int length = decodeOne(in, left, code);
-        if (length == 0 || written == wideCount)
+        int units = code >= 0x10000 ? 2 : 1;
+        if (length == 0 || written + units > wideCount)
             return 0;
-        wide[written++] = static_cast<WCHAR>(code);
+        if (units == 2) {
+            wide[written++] = static_cast<WCHAR>(0xD800 + ((code - 0x10000) >> 10));
+            wide[written++] = static_cast<WCHAR>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            wide[written++] = static_cast<WCHAR>(code);
+        }
         in += length;
         left -= length;
     }
@@ -71,8 +76,15 @@ namespace platform::media {
 std::string narrowName(LPCWSTR name)
 {
     std::string out;
-    for (; name && *name; ++name)
-        appendUtf8(out, static_cast<char32_t>(*name));
+    for (; name && *name; ++name) {
+        char32_t code = *name;
+        // A surrogate pair is one code point; a lone surrogate stands for itself.
+        if (code >= 0xD800 && code < 0xDC00 && name[1] >= 0xDC00 && name[1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (name[1] - 0xDC00);
+            ++name;
+        }
+        appendUtf8(out, code);
+    }
     return out;
 }
 

@@ -37,6 +37,8 @@ long sendToEndpoint(int fd, const char* data, size_t length, int flags, Endpoint
 long receiveOn(int fd, Kind kind, char* buffer, size_t length, int flags);
 int setNonBlocking(int fd, bool nonBlocking);
 bool isNonBlocking(int fd);
+// The bytes waiting to be received.
+long bytesWaiting(int fd);
 
 // Resolves an IPv4 host name or dotted address: 0, or a WSA error number (not negated).
 int resolve(const char* name, std::string* canonicalName, std::vector<uint32_t>* addresses);

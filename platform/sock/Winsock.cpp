@@ -235,9 +235,16 @@ int ioctlsocket(SOCKET s, long command, uint32_t* argument)
     OpenSocket open;
     if (int error = enter("ioctlsocket", s, &open))
         return fail(error);
-    if (command != FIONBIO)
+    if (command != FIONBIO && command != FIONREAD)
         return fail(WSAEINVAL);
     if (!argument)
         return fail(WSAEFAULT);
+    if (command == FIONREAD) {
+        long waiting = bytesWaiting(open.fd);
+        if (waiting < 0)
+            return finish(waiting);
+        *argument = static_cast<uint32_t>(waiting);
+        return 0;
+    }
     return finish(setNonBlocking(open.fd, *argument != 0));
 }

@@ -4,7 +4,10 @@
 #include "BitmapFixture.h"
 
 #include "TestSupport.h"
+#include "torvik/Report.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -393,6 +396,52 @@ TEST_F(ImageFileTest, LoadBMPFailures)
 TEST_F(ImageFileTest, LoadBMPNeedsAScreen)
 {
     EXPECT_EQ(loadBMP(testsupport::testData("bmp/bmpsuite/g/rgb24.bmp").c_str()), nullptr);
+}
+
+TEST_F(ImageFileTest, LoadBMPSaysWhyAtLevelTwo)
+{
+    std::filesystem::create_directory("folder.bmp");
+    testsupport::writeText("text.bmp", "this is no picture");
+    const std::string badrle = testsupport::testData("bmp/bmpsuite/b/badrle.bmp").string();
+    const std::string good = testsupport::testData("bmp/bmpsuite/g/rgb24.bmp").string();
+    struct Case {
+        std::string path;
+        const char* reason;
+        bool console;
+    } cases[] = {
+        {"missing.bmp", "the file cannot be opened (No such file or directory)", true},
+        {"folder.bmp", "the file cannot be opened (it is a folder)", true},
+        {"text.bmp", "it is not a BMP file", true},
+        {badrle, "its BMP headers or pixels are damaged or of a kind that is not read", true},
+        {good, "there is no screen to make the bitmap for", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.console && !getConsole())
+            openConsole();
+        if (!c.console && getConsole())
+            DestroyConsole(getConsole());
+        setDebugLevel(1);
+        EXPECT_EQ(loadBMP(c.path.c_str()), nullptr);
+        EXPECT_EQ(testsupport::readText("torvik.log").find("loadBMP"), std::string::npos)
+            << "nothing at level 1";
+        std::remove("torvik.log");
+        setDebugLevel(2);
+        EXPECT_EQ(loadBMP(c.path.c_str()), nullptr);
+        std::string log = testsupport::readText("torvik.log");
+        EXPECT_EQ(
+            log.substr(log.find('\n') + 1), "0 Warning: loadBMP \"" + c.path + "\": " + c.reason + "\n");
+        std::remove("torvik.log");
+    }
+    // A surface the platform refuses: its result is the line's code.
+    openConsole();
+    setDebugLevel(2);
+    platform::testing::failNext("IDirectDraw4::CreateSurface", DDERR_OUTOFVIDEOMEMORY, 2);
+    EXPECT_EQ(loadBMP(good.c_str()), nullptr);
+    EXPECT_NE(testsupport::readText("torvik.log")
+                  .find(std::to_string(DDERR_OUTOFVIDEOMEMORY) + " Warning: loadBMP \"" + good
+                      + "\": the bitmap's surface could not be made\n"),
+        std::string::npos);
 }
 
 // loadPixels and readPixels: row order, byte order and padding.

@@ -29,6 +29,35 @@ TEST_F(OffscreenBitmapTest, NoScreenNoBitmap)
     EXPECT_EQ(newBitmap(16, 16, 1), nullptr);
 }
 
+TEST_F(OffscreenBitmapTest, ColoursOfABitmapOutliveItsScreen)
+{
+    // The bitmap's colour conversions keep working after the screen that made the format is
+    // gone, whichever way it went.
+    for (bool wholeConsole : {false, true}) {
+        SCOPED_TRACE(wholeConsole ? "DestroyConsole" : "the screen released");
+        openConsole();
+        Drawable* d = newBitmap(8, 8, 0);
+        ASSERT_NE(d, nullptr);
+        Drawable* copy = newBitmap(d);
+        ASSERT_NE(copy, nullptr);
+        if (wholeConsole)
+            DestroyConsole(getConsole());
+        else
+            console->getScreen()->release();
+        for (Drawable* b : {d, copy}) {
+            EXPECT_EQ(b->makeColor(255, 0, 0), 0xF800);
+            EXPECT_EQ(b->makeColor(0x0000FFul), 0x001F);
+            EXPECT_EQ(b->splitColor(0x07E0), 0x00FF00ul);
+        }
+        // Released while a console is there: after DestroyConsole, release deletes nothing.
+        if (!getConsole())
+            openConsole();
+        copy->release();
+        d->release();
+        DestroyConsole(getConsole());
+    }
+}
+
 TEST_F(OffscreenBitmapTest, NewBitmapIsAnOffscreenSurfaceOfTheScreensFormat)
 {
     openConsole();

@@ -5,7 +5,9 @@
 
 #include "TestSupport.h"
 #include "gfx2d/FontFile.h"
+#include "torvik/Report.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -156,28 +158,61 @@ TEST_F(FontFileTest, DamagedFilesAreRefused)
     paletteBmp[10] = char(0x36);
     paletteBmp[11] = char(0x04);  // pixels at 1078: a palette image
 
+    // Each refusal is one line of the log at level 2, saying why.
+    setDebugLevel(2);
+    const char* shortHeader = "0 Warning: newFont: it is shorter than a font file's header";
+    const char* notFont = "0 Warning: newFont: it is not a font file";
+    const char* shortTable = "0 Warning: newFont: it ends inside its glyph table";
+    const char* unmade = "0 Warning: newFont: its glyph picture cannot be made";
+    const char* cutShort = " Warning: newFont: its glyph picture is cut short";
+    const char* not24 = "-1113 Warning: newFont: its glyph picture is not a 24-bit image";
+    const char* noSurface = " Warning: newFont: its glyph picture's surface could not be made";
     struct Case {
         const char* what;
         std::string bytes;
+        const char* reason;
     };
-    for (const Case& c :
-        {Case{"nothing", ""}, Case{"short magic", "ZOF"}, Case{"wrong magic", "ZOFF" + good.substr(4)},
-            Case{"lower-case magic", "zoft" + good.substr(4)}, Case{"short table", good.substr(0, 1000)},
-            Case{"table only", good.substr(0, 2052)}, Case{"half an image header", good.substr(0, 2058)},
-            Case{"image cut short", good.substr(0, good.size() - 5)},
-            Case{"unsupported BMP", "ZOFT" + records(t) + paletteBmp},
-            Case{"BMP cut short", "ZOFT" + records(t) + bmpHeader.substr(0, 60)},
-            Case{"32-bit raw image",
-                "ZOFT" + records(t) + le32(4) + le32(4) + le32(32) + std::string(64, 'x')},
-            Case{"image too large to hold",
-                "ZOFT" + records(t) + le32(0x7FFFFFFF) + le32(0x7FFFFFFF) + le32(24)},
-            Case{"image of negative size", "ZOFT" + records(t) + le32(-5) + le32(3) + le32(24)},
-            Case{"image of no pixels", "ZOFT" + records(t) + le32(0) + le32(0) + le32(24)}}) {
+    for (const Case& c : {Case{"nothing", "", shortHeader}, Case{"short magic", "ZOF", shortHeader},
+             Case{"wrong magic", "ZOFF" + good.substr(4), notFont},
+             Case{"lower-case magic", "zoft" + good.substr(4), notFont},
+             Case{"short table", good.substr(0, 1000), shortTable},
+             Case{"table only", good.substr(0, 2052), unmade},
+             Case{"half an image header", good.substr(0, 2058), unmade},
+             Case{"image cut short", good.substr(0, good.size() - 5), cutShort},
+             Case{"unsupported BMP", "ZOFT" + records(t) + paletteBmp, unmade},
+             Case{"BMP cut short", "ZOFT" + records(t) + bmpHeader.substr(0, 60), cutShort},
+             Case{"32-bit raw image",
+                 "ZOFT" + records(t) + le32(4) + le32(4) + le32(32) + std::string(64, 'x'), not24},
+             Case{"image too large to hold",
+                 "ZOFT" + records(t) + le32(0x7FFFFFFF) + le32(0x7FFFFFFF) + le32(24), noSurface},
+             Case{"image of negative size", "ZOFT" + records(t) + le32(-5) + le32(3) + le32(24), noSurface},
+             Case{"image of no pixels", "ZOFT" + records(t) + le32(0) + le32(0) + le32(24), noSurface}}) {
         SCOPED_TRACE(c.what);
+        std::string before = testsupport::readText("torvik.log");
         Font* bad = read(c.bytes);
         EXPECT_EQ(bad, nullptr);
         keep(bad);
+        std::string added = testsupport::readText("torvik.log").substr(before.size());
+        EXPECT_NE(added.find(c.reason), std::string::npos) << added;
+        EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
     }
+    setDebugLevel(0);
+}
+
+TEST_F(FontFileTest, WithoutAScreenBothFactoriesSayWhy)
+{
+    GlyphTable t = emptyGlyphTable();
+    const std::string good = "ZOFT" + records(t) + rawImage(4, 4, 200, 200, 200);
+    DestroyConsole(getConsole());
+    setDebugLevel(2);
+    EXPECT_EQ(newFont("Arial", 10, 0), nullptr);
+    EXPECT_EQ(read(good), nullptr);
+    std::string log = testsupport::readText("torvik.log");
+    EXPECT_NE(log.find("0 Warning: newFont \"Arial\": there is no screen to draw the glyphs for\n"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("0 Warning: newFont: its glyph picture cannot be made"), std::string::npos) << log;
+    setDebugLevel(0);
 }
 
 TEST_F(FontFileTest, GlyphsOutsideTheMaskDrawOnlyWhatLiesInside)

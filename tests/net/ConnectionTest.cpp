@@ -1,9 +1,12 @@
 // Connections over loopback against an independent POSIX peer: clients by number and by name,
 // servers with a client that comes late or never, raw and stream use, and peers that close or
 // reset the connection.
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -109,6 +112,9 @@ TEST_F(Connections, ResetByPeerIsAWarningAndMinusOne)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(connection->send("x", 1), -1);
     EXPECT_EQ(netlog::count("10054 Warning: "), 4);
+    std::vector<std::string> lines = netlog::lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string()), 0) << "each warning is one line";
+    EXPECT_EQ(lines.back(), "10054 Warning: The virtual circuit was reset by the remote side.");
     connection->release();
 }
 
@@ -170,9 +176,97 @@ TEST_F(Connections, StreamBothWaysAndRawCallsRefused)
     ASSERT_TRUE(peer::sendAll(peerEnd, block));
     std::string back(block.size(), '\0');
     stream->get();  // the newline after "tracker"
-    stream->read(back.data(), static_cast<std::streamsize>(back.size()));
-    EXPECT_EQ(stream->gcount(), static_cast<std::streamsize>(back.size()));
+    // Each read is one receive: the block may come in several.
+    size_t got = 0;
+    while (got < back.size()) {
+        stream->clear();
+        stream->read(back.data() + got, static_cast<std::streamsize>(back.size() - got));
+        ASSERT_GT(stream->gcount(), 0);
+        got += static_cast<size_t>(stream->gcount());
+    }
     EXPECT_EQ(back, block);
+    connection->release();
+    peer::close(peerEnd);
+}
+
+// Closes the peer's end when the test's read has not come back within a few seconds, so that
+// a read that waits for more fails the test instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(int peerEnd)
+        : thread_([this, peerEnd] {
+            std::unique_lock<std::mutex> guard(lock_);
+            if (!woken_.wait_for(guard, std::chrono::seconds(5), [this] { return done_; })) {
+                fired_ = true;
+                peer::close(peerEnd);
+            }
+        })
+    {
+    }
+    ~Watchdog() { stop(); }
+    // True when the read had to be ended by closing the peer.
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+        }
+        woken_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable woken_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+TEST_F(Connections, StreamReadIsOneReceiveWhileThePeerStaysConnected)
+{
+    peer::Listener listener;
+    int peerEnd;
+    Connection* connection = clientOf(listener, &peerEnd);
+    ASSERT_NE(connection, nullptr);
+    std::iostream* stream = connection->getStream();
+    ASSERT_NE(stream, nullptr);
+
+    ASSERT_TRUE(peer::sendAll(peerEnd, "0123456789"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char buffer[100] = {};
+    Watchdog first(peerEnd);
+    stream->read(buffer, sizeof buffer);
+    ASSERT_FALSE(first.stop()) << "the read waited for more than one receive";
+    EXPECT_EQ(stream->gcount(), 10);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    EXPECT_TRUE(stream->eof() && stream->fail()) << "a short read, as on any standard stream";
+
+    // A character peeked at by >> comes first; what else is waiting follows, and a read with
+    // nothing more waiting does not wait either.
+    struct Case {
+        const char* sent;
+        const char* rest;
+    } cases[] = {{"7 abc", " abc"}, {"8 ", " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        stream->clear();
+        ASSERT_TRUE(peer::sendAll(peerEnd, c.sent));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int number = 0;
+        *stream >> number;
+        EXPECT_EQ(number, c.sent[0] - '0');
+        Watchdog peeked(peerEnd);
+        stream->read(buffer, sizeof buffer);
+        ASSERT_FALSE(peeked.stop()) << "the read waited for more";
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(stream->gcount())), c.rest);
+    }
+
+    stream->clear();
+    *stream << "still here" << std::flush;
+    EXPECT_EQ(peer::receive(peerEnd, 10), "still here") << "the connection stays usable";
     connection->release();
     peer::close(peerEnd);
 }

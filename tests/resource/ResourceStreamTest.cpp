@@ -343,16 +343,27 @@ TEST(ResourceArchive, MissingArchive)
     EXPECT_EQ(archive->getStatus(), -1);
     EXPECT_EQ(archive->open("a"), nullptr);
     EXPECT_EQ(archive->getSize("a"), -1);
-    EXPECT_NE(testsupport::readText("torvik.log").find("Error"), std::string::npos);
+    EXPECT_NE(
+        testsupport::readText("torvik.log")
+            .find("-1 Error: Cannot open the resource archive nowhere.arc: No such file or directory\n"),
+        std::string::npos)
+        << "the line says why";
     std::filesystem::create_directory("folder.arc");
     Archive folder("folder.arc", 0);
     EXPECT_EQ(folder->getStatus(), -1);
+    EXPECT_NE(testsupport::readText("torvik.log")
+                  .find("-1 Error: Cannot open the resource archive folder.arc: it is a folder\n"),
+        std::string::npos);
 }
 
 TEST(ResourceArchive, ArchiveThatCannotBeCreated)
 {
     Archive archive("no/such/dir/x.arc", 1);
     EXPECT_EQ(archive->getStatus(), -1);
+    EXPECT_NE(testsupport::readText("torvik.log")
+                  .find("-1 Error: Cannot create the resource archive no/such/dir/x.arc: No such file or "
+                        "directory\n"),
+        std::string::npos);
     EXPECT_EQ(archive->addMember("m", "abc", 3), -1117);
     Archive none(newResourceStream(static_cast<std::ofstream*>(nullptr)));
     EXPECT_EQ(none->addMember("m", "abc", 3), -1117);

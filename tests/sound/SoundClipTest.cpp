@@ -229,6 +229,50 @@ TEST_F(SoundClipTest, APlatformFailureComesBackInTheBuffer)
     clip->release();
 }
 
+TEST_F(SoundClipTest, ACopyThatCouldNotBeMadeIsLeftOut)
+{
+    // Two copies asked, the duplicate refused: the clip has the one buffer and plays it.
+    std::vector<int16_t> in = ramp(200);
+    platform::testing::failNext("IDirectSound::DuplicateSoundBuffer", DSERR_OUTOFMEMORY);
+    SoundBufferImpl* two = clipOf(in, 0, 2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->getCopies(), 1);
+    EXPECT_EQ(audio::liveBuffers(), 1);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(two->play(0), 0);
+        EXPECT_EQ(two->getCurrent(), 0);
+    }
+    audio::renderFrames(100);
+    std::vector<int16_t> out = audio::capturedSamples();
+    ASSERT_GE(out.size(), 200u);
+    EXPECT_EQ(out[0], in[0]) << "the one copy sounds, from the start";
+    EXPECT_EQ(two->setVolume(-100), 0);
+    EXPECT_EQ(two->stop(), 0);
+    two->release();
+
+    // Of three copies one refused: the two there are rotate.
+    platform::testing::failNext("IDirectSound::DuplicateSoundBuffer", DSERR_OUTOFMEMORY);
+    SoundBufferImpl* three = clipOf(in, 0, 3);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->getCopies(), 2);
+    int order[3];
+    for (int& copy : order) {
+        EXPECT_EQ(three->play(0), 0);
+        copy = three->getCurrent();
+        EXPECT_TRUE(copyPlaying(three, copy));
+    }
+    EXPECT_EQ(order[0], 1);
+    EXPECT_EQ(order[1], 0);
+    EXPECT_EQ(order[2], 1);
+    three->release();
+
+    std::string text = log();
+    EXPECT_EQ(count(text, "-2147024882 Warning: Failed to duplicate Sound Buffer.\n"), 2u);
+    EXPECT_EQ(count(text, "-2147024882 Warning: DDERR_OUTOFMEMORY\n"), 2u);
+    EXPECT_EQ(count(text, "0 Warning: The clip plays 1 of its 2 copies.\n"), 1u);
+    EXPECT_EQ(count(text, "0 Warning: The clip plays 2 of its 3 copies.\n"), 1u);
+}
+
 TEST_F(SoundClipTest, CreationAndStopLog)
 {
     SoundBufferImpl* clip = clipOf(ramp(10), 0, 1);

@@ -311,6 +311,48 @@ TEST_F(SoundStreamTest, StreamsAtEvenRatesStayContinuous)
 
 namespace {
 
+// A wave member's sound is its data chunk: the chunks around it are walked past before and
+// left unplayed after, unless the data size was left open by its writer.
+TEST_F(SoundStreamTest, WaveMembersPlayTheirDataChunkOnly)
+{
+    open(audio::Format{22050, 16, 2});
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto member = [&](uint32_t dataSize) {
+        std::string body = "WAVE";
+        body
+            += "LIST" + le32(11) + std::string("INFOISFT\x01\0\0", 11) + std::string(1, '\0');  // odd, padded
+        body += "fmt " + le32(16) + std::string("\x01\0\x01\0", 4) + le32(22050) + le32(22050)
+            + std::string("\x01\0\x08\0", 4);
+        body += "data" + le32(dataSize) + std::string(2000, '\xC0');
+        body += "smpl" + le32(600) + std::string(600, '\xFF');
+        return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
+    };
+    struct Case {
+        uint32_t dataSize;
+        size_t loud;
+    } cases[] = {{2000, 2000}, {0, 2000 + 608}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataSize);
+        audio::clearCapture();
+        MemoryArchive archive;
+        archive.members["chunks.wav"] = member(c.dataSize);
+        SoundBuffer* stream = streamWaveFile(&archive, "chunks.wav", 0);
+        ASSERT_NE(stream, nullptr);
+        start(stream);
+        for (int k = 0; k < 6 && stream->isPlaying(); ++k) {
+            audio::render(100);
+            platform::testing::advance(100);
+            waitFor([&] { return !stream->isPlaying(); }, 300);
+        }
+        ASSERT_TRUE(waitFor([&] { return stream->isPlaying() == 0; }));
+        size_t loud = 0;
+        for (int16_t sample : audio::capturedSamples())
+            loud += sample != 0;
+        EXPECT_EQ(loud, 2 * c.loud) << "the data on both channels and nothing of the LIST or smpl chunks";
+        stream->release();
+    }
+}
+
 // 8-bit sound is unsigned: its silence is 0x80, and a ring or a tail cleared to zero bytes would
 // sound as the loudest negative level.
 TEST_F(SoundStreamTest, EightBitStreamsAreSilentAroundTheirSound)

@@ -21,8 +21,6 @@ Bitmap::~Bitmap()
         unlock();
     if (surface)
         surface->Release();
-    if (ownsPixelFormat)
-        delete pixelFormat;
 }
 
 int Bitmap::release()
@@ -111,23 +109,6 @@ unsigned short Bitmap::makeColor(int r, int g, int b) { return pixelFormat ? pix
 
 unsigned long Bitmap::splitColor(unsigned short pixel) { return pixelFormat ? pixelFormat->splitColor(pixel) : 0; }
 
-void Bitmap::setPixelFormat(PixelFormat* format)
-{
-    // The screen runs the initialisation again on its own surface: it keeps owning its format.
-    if (format == pixelFormat)
-        return;
-    if (ownsPixelFormat)
-        delete pixelFormat;
-    ownsPixelFormat = false;
-    pixelFormat = format;
-}
-
-void Bitmap::adoptPixelFormat(PixelFormat* format)
-{
-    setPixelFormat(format);
-    ownsPixelFormat = format != nullptr;
-}
-
 int Bitmap::initPixelFormat()
 {
     if (!surface)
@@ -141,20 +122,15 @@ int Bitmap::initPixelFormat()
     if (!consoleExists())
         return 0;
     Bitmap* screen = displayScreen();
-    if (screen) {
-        setPixelFormat(screen->pixelFormat);
-        if (pixelFormat)
-            return 0;
+    if (screen && screen->pixelFormat) {
+        pixelFormat = screen->pixelFormat;
+        return 0;
     }
     // The display's first surface: its masks fix the layout for every surface after it.
     const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
-    PixelFormat* format = newPixelFormat(pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask);
-    if (screen && screen != this) {
-        screen->adoptPixelFormat(format);
-        setPixelFormat(format);
-    } else {
-        adoptPixelFormat(format);
-    }
+    pixelFormat.reset(newPixelFormat(pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask));
+    if (screen)
+        screen->pixelFormat = pixelFormat;
     if (screen && displayFormatCode())
         *displayFormatCode() = pixelFormatCode(pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask);
     return 0;

@@ -9,6 +9,7 @@
 #include "torvik/Drawable.h"
 #include "torvik/PixelFormat.h"
 
+#include <memory>
 #include <vector>
 
 class Bitmap : public virtual Drawable {
@@ -83,14 +84,9 @@ public:
     int initPixelFormat();
 
     // The display's shared format (null before one exists); the screen hands it on.
-    PixelFormat* getPixelFormat() const { return pixelFormat; }
-    // Points this bitmap at a format someone else owns.
-    void setPixelFormat(PixelFormat* format);
+    PixelFormat* getPixelFormat() const { return pixelFormat.get(); }
 
 protected:
-    // Makes this bitmap the owner of `format` (deleted with the bitmap).
-    void adoptPixelFormat(PixelFormat* format);
-
     // The clip rectangle cut to the surface: what drawing may touch.
     Rect surfaceClip() const;
     // Row y of the locked surface (no checks).
@@ -128,10 +124,9 @@ protected:
     int lastResult = 0;
     Rect clip{};
     std::vector<unsigned short*> rowTable;
-    PixelFormat* pixelFormat = nullptr;
-
-private:
-    bool ownsPixelFormat = false;
+    // Shared by the screen and every drawable made after it, so that it lasts as long as the
+    // last of them: a bitmap may outlive the screen and the console.
+    std::shared_ptr<PixelFormat> pixelFormat;
 };
 
 template <class Call>

@@ -1,12 +1,15 @@
 // The memory-bitmap factories: a new bitmap of a size, a copy of a drawable, and a BMP file of
 // any kind through the platform's image loader. Each new bitmap is registered with tracking.
+#include "core/ReportReason.h"
 #include "core/Tracking.h"
 #include "gfx2d/Display.h"
 #include "gfx2d/OffscreenBitmap.h"
 #include "gfx2d/ScreenDisplay.h"
 #include "torvik/Bitmaps.h"
 
+#include <fstream>
 #include <new>
+#include <string>
 
 OffscreenBitmap* makeOffscreenBitmap(int width, int height, int flags)
 {
@@ -55,19 +58,47 @@ bool copyImage(HBITMAP image, Drawable& bitmap, int width, int height)
     return copied;
 }
 
+// Why the platform's loader refused the file at `path`.
+std::string refusedImageReason(const char* path)
+{
+    if (std::string problem = fileProblem(path); !problem.empty())
+        return "the file cannot be opened (" + problem + ")";
+    char magic[2] = {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(magic, 2) || magic[0] != 'B' || magic[1] != 'M')
+        return "it is not a BMP file";
+    return "its BMP headers or pixels are damaged or of a kind that is not read";
+}
+
 }  // namespace
 
 Drawable* loadBMP(const char* path)
 {
     auto image = static_cast<HBITMAP>(
         LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    if (!image)
+    const std::string subject = namedSubject("loadBMP", path);
+    if (!image) {
+        reportReason(subject, refusedImageReason(path));
         return nullptr;
+    }
     BITMAP info{};
     Drawable* bitmap = nullptr;
-    if (GetObjectA(image, sizeof info, &info) != 0 && info.bmWidth > 0 && info.bmHeight > 0)
+    if (GetObjectA(image, sizeof info, &info) != 0 && info.bmWidth > 0 && info.bmHeight > 0) {
         bitmap = makeOffscreenBitmap(info.bmWidth, info.bmHeight, 1);
-    if (bitmap && (bitmap->getLastResult() != 0 || !copyImage(image, *bitmap, info.bmWidth, info.bmHeight))) {
+        if (!bitmap)
+            reportReason(subject,
+                displayScreen() ? "a bitmap of " + std::to_string(info.bmWidth) + " x "
+                        + std::to_string(info.bmHeight) + " pixels cannot be made"
+                                : std::string("there is no screen to make the bitmap for"));
+    } else {
+        reportReason(subject, "the loaded picture has no size");
+    }
+    if (bitmap && bitmap->getLastResult() != 0) {
+        reportReason(subject, "the bitmap's surface could not be made", bitmap->getLastResult());
+        bitmap->release();
+        bitmap = nullptr;
+    } else if (bitmap && !copyImage(image, *bitmap, info.bmWidth, info.bmHeight)) {
+        reportReason(subject, "the picture could not be copied onto the bitmap");
         bitmap->release();
         bitmap = nullptr;
     }

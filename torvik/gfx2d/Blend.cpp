@@ -107,7 +107,8 @@ int Bitmap::blend(Drawable* src, int, int, float srcWeight, float dstWeight)
     else if (large && pixelFormat && is555(*pixelFormat))
         blendTable(this, src, W, H, srcWeight, dstWeight, kLayout555);
     else if (W > 0 && H > 0)
-        withConverter(this, pixelFormat, [&](auto convert) { blendDirect(this, src, W, H, srcWeight, dstWeight, convert); });
+        withConverter(this, pixelFormat.get(),
+            [&](auto convert) { blendDirect(this, src, W, H, srcWeight, dstWeight, convert); });
     if (lockedSrc)
         src->unlock();
     if (lockedThis)

@@ -2,6 +2,7 @@
 // the bitmaps' own image writer and reader.
 #include "gfx2d/FontFile.h"
 
+#include "core/ReportReason.h"
 #include "gfx2d/BitmapFont.h"
 #include "torvik/Bitmaps.h"
 
@@ -56,17 +57,31 @@ int BitmapFont::save(std::ostream& out)
 Font* newFont(std::istream& in)
 {
     char magic[sizeof fontFileMagic];
-    if (!in.read(magic, sizeof magic) || std::memcmp(magic, fontFileMagic, sizeof magic) != 0)
+    if (!in.read(magic, sizeof magic) || std::memcmp(magic, fontFileMagic, sizeof magic) != 0) {
+        reportReason("newFont",
+            in.gcount() < std::streamsize(sizeof magic) ? "it is shorter than a font file's header"
+                                                        : "it is not a font file");
         return nullptr;
+    }
     GlyphRecords records;
-    if (!in.read(reinterpret_cast<char*>(records.data()), std::streamsize(records.size())))
+    if (!in.read(reinterpret_cast<char*>(records.data()), std::streamsize(records.size()))) {
+        reportReason("newFont", "it ends inside its glyph table");
         return nullptr;
+    }
     Drawable* mask = newBitmap(in, 1);
-    if (!mask)
+    if (!mask) {
+        reportReason("newFont", "its glyph picture cannot be made (no screen, or a size no bitmap can have)");
         return nullptr;
+    }
     // A bitmap that could not be made or whose pixels were cut short would give a font of
     // missing glyphs.
-    if (mask->getLastResult() != 0 || in.fail()) {
+    if (int result = mask->getLastResult(); result != 0 || in.fail()) {
+        reportReason("newFont",
+            result == TORVIK_NOT_24_BIT ? "its glyph picture is not a 24-bit image"
+                : result == TORVIK_STREAM_ENDED || result == 0
+                ? "its glyph picture is cut short"
+                : "its glyph picture's surface could not be made",
+            result);
         mask->release();
         return nullptr;
     }

@@ -1,5 +1,6 @@
 // newFont from a typeface: measures it on a scratch bitmap through GDI, then writes every
 // glyph into the glyph bitmap in white on black and records where each one lies.
+#include "core/ReportReason.h"
 #include "gfx2d/BitmapFont.h"
 #include "gfx2d/FontLayout.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -76,10 +78,14 @@ void writeGlyphs(HDC dc, const Measures& m, GlyphTable& glyphs)
 
 Font* newFont(const char* face, int points, int bold)
 {
+    const std::string subject = namedSubject("newFont", face);
     Drawable* scratch = makeFontBitmap(128, 256, 1);
-    if (!scratch)
+    if (!scratch) {
+        reportReason(subject, "there is no screen to draw the glyphs for");
         return nullptr;
+    }
     if (scratch->beginGDI() != 0) {
+        reportReason(subject, "no device context could be had to draw the glyphs", scratch->getLastResult());
         scratch->release();
         return nullptr;
     }
@@ -90,6 +96,8 @@ Font* newFont(const char* face, int points, int bold)
     scratch->endGDI();
     scratch->release();
     if (!measured) {
+        reportReason(subject,
+            typeface ? "the typeface gives glyphs that cannot be measured" : "no such typeface can be made");
         if (typeface)
             DeleteObject(typeface);
         return nullptr;
@@ -97,6 +105,7 @@ Font* newFont(const char* face, int points, int bold)
 
     Drawable* mask = makeFontBitmap(m.row0Width + 26, 5 * m.height, 1);
     if (!mask || mask->clear(0) != 0 || mask->beginGDI() != 0) {
+        reportReason(subject, "the glyph picture cannot be made", mask ? mask->getLastResult() : 0);
         if (mask)
             mask->release();
         DeleteObject(typeface);

@@ -66,7 +66,7 @@ int Bitmap::softwareScale(Drawable* src, const Rect& s)
     // colour key for what lies outside.
     bool inside = s.left >= 0 && s.top >= 0 && s.left + sw <= src->getWidth() && s.top + sh <= src->getHeight();
     if (2LL * W == sw && 2LL * H == sh && inside)
-        withConverter(this, pixelFormat, [&](auto convert) { halve(this, src, s, W, H, convert); });
+        withConverter(this, pixelFormat.get(), [&](auto convert) { halve(this, src, s, W, H, convert); });
     else if (W > 0 && H > 0)
         nearest(this, src, s, W, H);
     unlockAfterCopy(this, src);

@@ -23,6 +23,6 @@ SurfaceBitmap::SurfaceBitmap(IDirectDrawSurface4* s, int flags)
     initPixelFormat();
     if (!pixelFormat && surface) {
         const DDPIXELFORMAT pf = describe(surface).ddpfPixelFormat;
-        adoptPixelFormat(newPixelFormat(pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask));
+        pixelFormat.reset(newPixelFormat(pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask));
     }
 }

@@ -5,6 +5,9 @@
 #include "net/Winsock.h"
 #include "platform/winsock.h"
 
+#include <algorithm>
+#include <climits>
+
 int SocketStreamBuffer::readBlock(char* buffer, int size)
 {
     int received = recv(socket_, buffer, size, 0);
@@ -19,4 +22,22 @@ int SocketStreamBuffer::writeBlock(const char* data, int size)
     if (sent == SOCKET_ERROR)
         return reportSocketFailure();
     return sent;
+}
+
+std::streamsize SocketStreamBuffer::xsgetn(char* buffer, std::streamsize size)
+{
+    if (size <= 0)
+        return 0;
+    std::streamsize done = 0;
+    if (gptr() < egptr()) {
+        buffer[done++] = *gptr();
+        gbump(1);
+        // The character peeked at was this read's receive; what came after it is taken only
+        // when it is already there, so that the read still never waits.
+        uint32_t waiting = 0;
+        if (done == size || ioctlsocket(socket_, FIONREAD, &waiting) != 0 || waiting == 0)
+            return done;
+    }
+    int got = readBlock(buffer + done, static_cast<int>(std::min<std::streamsize>(size - done, INT_MAX)));
+    return got > 0 ? done + got : done;
 }

@@ -7,12 +7,19 @@
 
 class SocketStreamBuffer : public FilterBuffer {
 public:
-    explicit SocketStreamBuffer(SOCKET socket) : socket_(socket) {}
+    explicit SocketStreamBuffer(SOCKET socket)
+        : socket_(socket)
+    {
+    }
 
     // One receive of at most `size` bytes: what it answers (0 when the peer closed, -1 on failure).
     int readBlock(char* buffer, int size) override;
     // One send of `size` bytes: what it answers (-1 on failure).
     int writeBlock(const char* data, int size) override;
+
+protected:
+    // A block read is what one receive gives, never a wait for the rest of the request.
+    std::streamsize xsgetn(char* buffer, std::streamsize size) override;
 
 private:
     SOCKET socket_;

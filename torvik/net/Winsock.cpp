@@ -5,6 +5,8 @@
 #include "platform/winsock.h"
 #include "torvik/Report.h"
 
+#include <string>
+
 namespace {
 
 struct WinsockSession {
@@ -57,6 +59,10 @@ const char* wsaErrorText(int code)
 int reportSocketFailure()
 {
     int error = WSAGetLastError();
-    ReportWarning(error, wsaErrorText(error), 1);
+    // The texts end with a line end of their own; the log gives every line one already.
+    std::string text = wsaErrorText(error);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    ReportWarning(error, text.c_str(), 1);
     return -1;
 }

@@ -2,13 +2,16 @@
 // handing them out and taking them back, sizes, settings, and the three factories.
 #include "resource/ResourceArchive.h"
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/ReportReason.h"
 #include "core/Tracking.h"
 #include "resource/ArchiveDirectory.h"
 #include "resource/ArchiveEntry.h"
@@ -37,14 +40,23 @@ ResourceArchive::ResourceArchive(Mode mode, const char* name, std::ostream* out,
     , namedFile_(namedFile)
 {
     if (mode == Mode::writing && out_ && out_->fail()) {
-        ReportError(-1, (std::string("Cannot create the resource archive ") + name_.c_str()).c_str());
+        // The file's own open just failed (a named archive): its error says why.
+        int error = errno;
+        std::string why
+            = namedFile_ && error ? std::generic_category().message(error) : "the stream has failed";
+        ReportError(
+            -1, (std::string("Cannot create the resource archive ") + name_.c_str() + ": " + why).c_str());
         status_ = -1;
     }
     if (mode != Mode::reading)
         return;
     std::ifstream file(name_.c_str(), std::ios_base::in | std::ios_base::binary);
     if (!file.good() || !isReadableFile(name_.c_str())) {
-        ReportError(-1, (std::string("Cannot open the resource archive ") + name_.c_str()).c_str());
+        std::string why = fileProblem(name_.c_str());
+        ReportError(-1,
+            (std::string("Cannot open the resource archive ") + name_.c_str() + ": "
+                + (why.empty() ? "it cannot be read" : why))
+                .c_str());
         status_ = -1;
         return;
     }
@@ -187,6 +199,7 @@ ResourceStream* newResourceStream(const char* fileName, int create)
     fileName = orEmpty(fileName);
     ResourceArchive* stream;
     if (create) {
+        errno = 0;
         auto* out
             = new std::ofstream(fileName, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
         stream = new (std::nothrow) ResourceArchive(ResourceArchive::Mode::writing, fileName, out, true);

@@ -1,7 +1,9 @@
 // The common implementation of clips and streams (SoundBufferImpl.h).
 #include "sound/SoundBufferImpl.h"
 
+#include "core/DXErrorName.h"
 #include "core/Tracking.h"
+#include "sound/MusicSegment.h"
 #include "sound/SoundFormat.h"
 #include "torvik/InputFilter.h"
 #include "torvik/Report.h"
@@ -9,6 +11,7 @@
 #include "torvik/SoundDevice.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -54,8 +57,7 @@ SoundBufferImpl::SoundBufferImpl(SoundDevice* device, DWORD bufferBytes, DWORD f
     }
     ReportInfo("Created Sound Buffer.", 1);
 
-    for (int i = 1; i < copies; ++i)
-        directSound->DuplicateSoundBuffer(buffers[0], &buffers[i]);
+    duplicateCopies(directSound);
 
     if (!(flags & DSBCAPS_CTRL3D))
         return;
@@ -75,6 +77,31 @@ SoundBufferImpl::SoundBufferImpl(SoundDevice* device, DWORD bufferBytes, DWORD f
     enable3D(1);
 }
 
+void SoundBufferImpl::duplicateCopies(IDirectSound* directSound)
+{
+    // A clip plays only the copies it has: one that could not be made is left out rather than
+    // kept as a gap that `play` would come to.
+    int made = 1;
+    for (int i = 1; i < copies; ++i) {
+        IDirectSoundBuffer* copy = nullptr;
+        HRESULT result = directSound->DuplicateSoundBuffer(buffers[0], &copy);
+        if (FAILED(result) || !copy) {
+            ReportWarning(result, "Failed to duplicate Sound Buffer.", 1);
+            ReportWarning(result, getDXErrorName(result), 1);
+            continue;
+        }
+        buffers[made++] = copy;
+    }
+    if (made < copies) {
+        ReportWarning(0,
+            ("The clip plays " + std::to_string(made) + " of its " + std::to_string(copies) + " copies.")
+                .c_str(),
+            2);
+        copies = made;
+        buffers.resize(static_cast<size_t>(made));
+    }
+}
+
 SoundBufferImpl::~SoundBufferImpl()
 {
     stopPlayback();
@@ -86,6 +113,7 @@ SoundBufferImpl::~SoundBufferImpl()
     if (ownsFilter)
         delete filter;
     CloseHandle(wakeEvent);
+    delete music;
     for (IDirectSound3DBuffer* b : buffer3D)
         if (b)
             b->Release();
@@ -243,7 +271,10 @@ int SoundBufferImpl::stopPlayback()
         lastResult = b->Stop();
         lastResult = b->SetCurrentPosition(0);
     }
-    SetEvent(wakeEvent);
+    if (music)
+        music->stop();
+    else
+        SetEvent(wakeEvent);
 
     // Whoever takes the handle (the caller, or a stream thread stopping itself) waits and closes it.
     HANDLE held = thread.exchange(nullptr);

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <vector>
 
+class MusicSegment;
 class SoundDevice;
 
 class SoundBufferImpl : public SoundBuffer {
@@ -40,6 +41,8 @@ public:
     unsigned getUpdateInterval() const { return updateInterval; }
     unsigned getLeadTime() const { return leadTime; }
     const WAVEFORMATEX& getFormat() const { return format; }
+    // Makes this buffer the carrier of `segment`, which it owns from now on.
+    void attachMusic(MusicSegment* segment) { music = segment; }
 
 protected:
     // Makes buffers[0] on `device` (`flags` with volume control and the accurate play cursor
@@ -54,6 +57,9 @@ protected:
     virtual HRESULT startStream() { return DS_OK; }
     // A clip's start of its watcher thread when it releases itself.
     virtual void startWatcher() {}
+    // Makes buffers[1 ...] as duplicates of buffers[0]; those that fail are left out, so that
+    // `copies` counts only the buffers there are.
+    void duplicateCopies(IDirectSound* directSound);
     // The real end: unregister and delete.
     int finishRelease();
     // Stops and rewinds every copy; the thread protocol of `stop`. Not virtual: stream threads
@@ -84,5 +90,6 @@ protected:
     std::istream* sourceStream = nullptr;
     InputFilter* filter = nullptr;
     int ownsFilter = 0;
+    MusicSegment* music = nullptr;
     WAVEFORMATEX format;
 };

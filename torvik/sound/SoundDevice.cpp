@@ -1,10 +1,16 @@
 // The sound device (SoundDevice.h): DirectSound at priority level, its caps, the primary buffer
-// and the listener, built in that order up to the first failure.
+// and the listener, built in that order up to the first failure; then the music performance and
+// its loader.
 #include "torvik/SoundDevice.h"
 
 #include "sound/CurrentDevice.h"
 #include "sound/SoundFormat.h"
+#include "sound/WideText.h"
 #include "torvik/Report.h"
+
+#include "platform/com.h"
+
+#include <unistd.h>
 
 SoundDevice::SoundDevice(HWND window)
 {
@@ -34,8 +40,70 @@ SoundDevice::SoundDevice(HWND window)
     if (FAILED(lastResult))
         return;
 
+    setUpMusic(window);
     if (lastResult == 0)
         setCurrentSoundDevice(this);
+}
+
+void SoundDevice::setUpMusic(HWND window)
+{
+    ReportInfo("Attempting to create music performance.", 4);
+    if (FAILED(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
+            IID_IDirectMusicPerformance, reinterpret_cast<void**>(&performance)))) {
+        ReportInfo("failed to create music performance.", 4);
+        performance = nullptr;
+        return;
+    }
+    ReportInfo("Created music performance.", 4);
+    if (FAILED(performance->Init(&directMusic, directSound, window))) {
+        ReportInfo("failed to init music performance.", 4);
+        dropMusic();
+        return;
+    }
+    ReportInfo("Music performance initialized.", 4);
+    BOOL autoDownload = TRUE;
+    if (FAILED(performance->SetGlobalParam(GUID_PerfAutoDownload, &autoDownload, sizeof autoDownload))) {
+        ReportInfo("Failed to set auto download.", 4);
+        dropMusic();
+        return;
+    }
+    ReportInfo("Set autodownload, attempting to create loader.", 4);
+    if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader,
+            reinterpret_cast<void**>(&loader)))) {
+        ReportInfo("failed to create loader.", 4);
+        loader = nullptr;
+        dropMusic();
+        return;
+    }
+    ReportInfo("Created loader.", 4);
+    char directory[maxWidePath];
+    WCHAR wide[maxWidePath];
+    if (getcwd(directory, sizeof directory) && toWide(directory, wide, maxWidePath))
+        loader->SetSearchDirectory(GUID_DirectMusicAllTypes, wide, FALSE);
+    performance->AddNotificationType(GUID_NOTIFICATION_SEGMENT);
+}
+
+void SoundDevice::dropMusic()
+{
+    // The DirectMusic object that Init handed out is ours to release as well.
+    if (directMusic)
+        directMusic->Release();
+    if (performance)
+        performance->Release();
+    directMusic = nullptr;
+    performance = nullptr;
+}
+
+void SoundDevice::shutDownMusic()
+{
+    if (!performance)
+        return;
+    performance->Stop(nullptr, nullptr, 0, 0);
+    performance->CloseDown();
+    dropMusic();
+    if (loader)
+        loader->Release();
+    loader = nullptr;
 }
 
 SoundDevice::~SoundDevice()
@@ -44,6 +112,7 @@ SoundDevice::~SoundDevice()
         setCurrentSoundDevice(nullptr);
     if (primary)
         primary->Stop();
+    shutDownMusic();
     if (listener)
         listener->Release();
     if (primary)

@@ -26,6 +26,13 @@ bool isPlayableFormat(int rate, int bits, int channels)
         && (channels == 1 || channels == 2);
 }
 
+std::string unplayableReason(int rate, int bits, int channels)
+{
+    return "its " + std::to_string(bits) + "-bit " + std::to_string(channels) + "-channel sound at "
+        + std::to_string(rate) + " Hz cannot be played (8 or 16 bits, 1 or 2 channels, up to "
+        + std::to_string(DSBFREQUENCY_MAX) + " Hz)";
+}
+
 WAVEFORMATEX pcmFormat(int rate, int bits, int channels)
 {
     WAVEFORMATEX format{};

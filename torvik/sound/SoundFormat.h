@@ -4,9 +4,13 @@
 
 #include "platform/dsound.h"
 
+#include <string>
+
 // True for 8- or 16-bit mono or stereo PCM at a rate the platform can mix (100 Hz to 200 kHz
 // is its range; lower positive rates are passed on and refused by the platform).
 bool isPlayableFormat(int rate, int bits, int channels);
+// Why a format that isPlayableFormat refuses cannot be played, for the log.
+std::string unplayableReason(int rate, int bits, int channels);
 
 // Format tag 1, the channels, rate and bits given, block align and average bytes per second
 // derived from them, no extra bytes.

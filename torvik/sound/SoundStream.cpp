@@ -1,11 +1,14 @@
 // Streams (SoundStream.h): the start, the refill thread with its wrap-around arithmetic and its
-// end, and the two newSoundStream factories and streamWaveFile.
+// end, a music carrier's start and its music thread, and the two newSoundStream factories and
+// streamWaveFile.
 #include "sound/SoundStream.h"
 
 #include "core/DXErrorName.h"
+#include "core/ReportReason.h"
 #include "core/Tracking.h"
 #include "resource/DefaultStream.h"
 #include "sound/CurrentDevice.h"
+#include "sound/MusicSegment.h"
 #include "sound/SoundFormat.h"
 #include "sound/WaveHeader.h"
 #include "torvik/InputFilter.h"
@@ -53,6 +56,8 @@ void SoundStream::setSource(InputFilter* source, bool owned)
 
 HRESULT SoundStream::startStream()
 {
+    if (music)
+        return startMusic();
     IDirectSoundBuffer* buffer = buffers[0];
     void* part1 = nullptr;
     void* part2 = nullptr;
@@ -110,8 +115,13 @@ DWORD SoundStream::readSource(void* part, DWORD bytes)
         return static_cast<DWORD>(std::clamp(got, 0, static_cast<int>(bytes)));
     }
     if (sourceStream) {
+        bytes = static_cast<DWORD>(std::min<uint64_t>(bytes, sourceLeft));
+        if (bytes == 0)
+            return 0;
         sourceStream->read(static_cast<char*>(part), static_cast<std::streamsize>(bytes));
-        return static_cast<DWORD>(sourceStream->gcount());
+        auto got = static_cast<DWORD>(sourceStream->gcount());
+        sourceLeft -= got;
+        return got;
     }
     return 0;
 }
@@ -240,6 +250,59 @@ void SoundStream::run()
     threadDone = 1;
 }
 
+HRESULT SoundStream::startMusic()
+{
+    ReportInfo("Creating thread for music.", 3);
+    threadDone = 0;
+    threadStarted = true;
+    HANDLE handle = CreateThread(nullptr, 0, &SoundStream::musicThreadMain, this, 0, nullptr);
+    if (handle) {
+        SetThreadPriority(handle, THREAD_PRIORITY_ABOVE_NORMAL);
+        thread = handle;
+    } else {
+        threadDone = 1;
+    }
+    lastResult = music->start(wakeEvent);
+    return buffers[0]->Play(0, 0, DSBPLAY_LOOPING);
+}
+
+DWORD SoundStream::musicThreadMain(LPVOID stream)
+{
+    static_cast<SoundStream*>(stream)->runMusic();
+    return 0;
+}
+
+void SoundStream::runMusic()
+{
+    IDirectMusicPerformance* performance = music->getPerformance();
+    char text[64];
+    for (;;) {
+        DWORD waited = WaitForSingleObject(wakeEvent, 50);
+        if (!playing.load()) {
+            ReportInfo("Music ends manually.", 4);
+            break;
+        }
+        if (waited == WAIT_TIMEOUT)
+            continue;
+        bool ended = false;
+        DMUS_NOTIFICATION_PMSG* message = nullptr;
+        while (performance && performance->GetNotificationPMsg(&message) == S_OK) {
+            std::snprintf(text, sizeof text, "Music Notification: %u",
+                static_cast<unsigned>(message->dwNotificationOption));
+            ReportInfo(text, 1);
+            if (message->dwNotificationOption == DMUS_NOTIFICATION_SEGEND) {
+                stopPlayback();
+                ended = true;
+            }
+            performance->FreePMsg(message);
+        }
+        if (ended)
+            break;
+    }
+    ReportInfo("Music Ended.", 3);
+    threadDone = 1;
+}
+
 namespace {
 
 SoundStream* makeStream(int rate, int bits, int channels, int flags)
@@ -274,18 +337,43 @@ SoundBuffer* newSoundStream(InputFilter* filter, int rate, int bits, int channel
 
 SoundBuffer* streamWaveFile(ResourceStream* archive, const char* name, int flags)
 {
+    std::string subject = namedSubject("streamWaveFile", name);
     if (!archive)
         archive = defaultResourceStream();
-    if (!archive || !name || !currentSoundDevice())
+    if (!archive || !name || !currentSoundDevice()) {
+        reportReason(subject,
+            !archive    ? "there is no resource stream"
+                : !name ? "no name was given"
+                        : "there is no sound device");
         return nullptr;
+    }
     std::istream* member = archive->open(name);
-    if (!member)
+    if (!member) {
+        reportReason(subject, "the resource stream has nothing of that name");
         return nullptr;
+    }
     WaveHeader header;
-    SoundBuffer* stream = nullptr;
-    if (readWaveHeader(*member, header))
-        stream = newSoundStream(archive, member, header.rate, header.bits, header.channels, flags & ~1);
-    if (!stream)
+    std::string why;
+    if (!readWaveHeader(*member, header, why)) {
+        reportReason(subject, why);
         archive->close(member);
+        return nullptr;
+    }
+    if (!isPlayableFormat(header.rate, header.bits, header.channels)) {
+        reportReason(subject, unplayableReason(header.rate, header.bits, header.channels));
+        archive->close(member);
+        return nullptr;
+    }
+    auto* stream = static_cast<SoundStream*>(
+        newSoundStream(archive, member, header.rate, header.bits, header.channels, flags & ~1));
+    if (!stream) {
+        reportReason(subject, "the stream could not be made");
+        archive->close(member);
+        return nullptr;
+    }
+    // The sound ends with the data chunk, so that chunks after it are not played; a size that
+    // its writer left open plays to the end of the member.
+    if (!header.dataSizeOpen())
+        stream->limitSource(header.soundBytes());
     return stream;
 }

@@ -8,6 +8,7 @@
 // keeps full frames).
 #pragma once
 
+#include "platform/com.h"
 #include "platform/ddraw.h"
 #include "platform/dsound.h"
 #include "platform/types.h"
@@ -189,24 +190,20 @@ PLATFORM_API HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples,
     DWORD flags, LONG* samplesWritten, LONG* bytesWritten);
 
 // ---- Multimedia streams ----------------------------------------------------------------------
-using WCHAR = wchar_t;
+using WCHAR = uint16_t;  // a UTF-16 code unit, as the platform's wide strings
 using LPCWSTR = const WCHAR*;
 using MSPID = GUID;
 using REFMSPID = const MSPID&;
 
 constexpr UINT CP_ACP = 0;
 // Converts `bytes` bytes (-1: up to and with the terminator) of `text` (UTF-8 on this platform)
-// to wide characters; the count written, or 0 when `wide` is too small or the text is malformed.
+// to UTF-16; the count of units written, or 0 when `wide` is too small or the text is malformed.
 PLATFORM_API int MultiByteToWideChar(
     UINT codePage, DWORD flags, LPCSTR text, int bytes, WCHAR* wide, int wideCount);
 
-constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+// The classes of the multimedia streams, made with CoCreateInstance (platform/com.h).
 PLATFORM_API extern const GUID CLSID_AMMultiMediaStream;
 PLATFORM_API extern const GUID CLSID_AMAudioData;
-// Makes an object of class `clsid` (CLSID_AMMultiMediaStream or CLSID_AMAudioData); `outer`
-// must be null.
-PLATFORM_API HRESULT CoCreateInstance(
-    REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object);
 
 PLATFORM_API extern const MSPID MSPID_PrimaryVideo;
 PLATFORM_API extern const MSPID MSPID_PrimaryAudio;

@@ -28,6 +28,7 @@ constexpr int MSG_PEEK = 0x2;
 
 // ioctlsocket commands.
 constexpr long FIONBIO = static_cast<long>(0x8004667Eu);
+constexpr long FIONREAD = static_cast<long>(0x4004667Fu);
 
 constexpr WORD MAKEWORD(BYTE low, BYTE high) { return static_cast<WORD>(low | (high << 8)); }
 
@@ -153,7 +154,8 @@ PLATFORM_API int send(SOCKET s, const char* data, int length, int flags);
 // than the buffer fills it and answers WSAEMSGSIZE; an unbound datagram socket answers WSAEINVAL.
 PLATFORM_API int recv(SOCKET s, char* buffer, int length, int flags);
 PLATFORM_API int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr* to, int toLength);
-// FIONBIO: *argument non-zero makes the socket non-blocking.
+// FIONBIO: *argument non-zero makes the socket non-blocking. FIONREAD: *argument receives the
+// number of bytes a receive can take at once without waiting.
 PLATFORM_API int ioctlsocket(SOCKET s, long command, uint32_t* argument);
 
 // ---- Names and byte order ----------------------------------------------------------------------

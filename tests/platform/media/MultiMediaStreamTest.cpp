@@ -76,7 +76,12 @@ std::vector<int16_t> decodeAll(IAMMultiMediaStream* stream, WAVEFORMATEX& format
     return out;
 }
 
-class AudioStreamTest : public ::testing::Test { };
+// The multimedia streams are objects of the platform's runtime: each test's thread initialises it.
+class AudioStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+    void TearDown() override { CoUninitialize(); }
+};
 
 TEST_F(AudioStreamTest, AudioFilesDecodeAsFfmpegDecodesThem)
 {
@@ -138,7 +143,8 @@ TEST_F(AudioStreamTest, TheProtocolRefusesWhatComesOutOfOrder)
     EXPECT_EQ(stream->AddMediaStream(nullptr, &MSPID_PrimaryAudio, 0, nullptr), MS_E_PURPOSEID);
     IMediaStream* none = nullptr;
     EXPECT_EQ(stream->GetMediaStream(MSPID_PrimaryVideo, &none), MS_E_NOSTREAM);
-    WCHAR missing[] = L"no-such-file.mp3";
+    WCHAR missing[32];
+    MultiByteToWideChar(CP_ACP, 0, "no-such-file.mp3", -1, missing, 32);
     EXPECT_EQ(stream->OpenFile(missing, 0), VFW_E_NOT_FOUND);
     stream->Release();
 
@@ -200,6 +206,12 @@ protected:
     {
         DirectDrawFixture::SetUp();
         platform::testing::setRealTimeSleep(false);
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        DirectDrawFixture::TearDown();
     }
 
     // The multimedia stream on `path` with a video stream of our DirectDraw object.

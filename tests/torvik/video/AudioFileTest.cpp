@@ -4,6 +4,8 @@
 #include "VideoFixture.h"
 #include "sound/AudioFileFilter.h"
 
+#include <thread>
+
 using namespace videotest;
 
 namespace {
@@ -88,13 +90,17 @@ TEST_F(AudioFileTest, FilesThatCannotBeReadAndFailedStepsGiveNoStream)
         const char* operation;
         int error;
     };
-    for (const Case& c : {Case{"CoCreateInstance", -1}, Case{"IAMMultiMediaStream::Initialize", -2},
+    for (const Case& c : {Case{"IAMMultiMediaStream::Initialize", -2},
              Case{"IAMMultiMediaStream::AddMediaStream", -2}, Case{"IAMMultiMediaStream::OpenFile", -3}}) {
         platform::testing::failNext(c.operation, E_FAIL);
         EXPECT_EQ(AudioFileFilter("fine.ogg").error(), c.error) << c.operation;
         platform::testing::failNext(c.operation, E_FAIL);
         EXPECT_EQ(streamAudioFile("fine.ogg", 0), nullptr) << c.operation;
     }
+    // A thread that has not initialised the object runtime cannot make the multimedia stream.
+    int error = 0;
+    std::thread([&] { error = AudioFileFilter("fine.ogg").error(); }).join();
+    EXPECT_EQ(error, -1);
     SoundBuffer* fine = streamAudioFile("fine.ogg", 0);
     EXPECT_NE(fine, nullptr);
     if (fine)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MediaFiles.h"
+#include "platform/com.h"
 #include "platform/testing.h"
 #include "torvik/Bitmaps.h"
 #include "torvik/Console.h"
@@ -48,6 +49,8 @@ protected:
         platform::testing::setDesktop(1024, 768, 16);
         platform::testing::setRealTimeSleep(false);
         audio::setDevice(audio::Format{44100, 16, 2});
+        // The multimedia streams are objects of the platform's runtime: the thread initialises it.
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         console = newConsole(nullptr, SW_SHOW, 320, 240, 0, reinterpret_cast<void*>(&windowProc), 0);
         ASSERT_NE(console, nullptr);
         ASSERT_NE(console->getScreen(), nullptr);
@@ -66,6 +69,7 @@ protected:
         UnregisterClassA("Torvik", nullptr);
         platform::testing::resetDisplay();
         setDebugLevel(0);
+        CoUninitialize();
     }
 
     Drawable* bitmap(int width, int height)

@@ -20,6 +20,7 @@ public:
     // The bit of the flag word that makes a collection destroy the elements it drops.
     static constexpr uint32_t ownsElementsFlag = 16;
 
+    // An empty collection that destroys the elements it drops when `ownsElements`.
     explicit Collection(bool ownsElements);
     ~Collection() override;
 
@@ -61,6 +62,7 @@ protected:
     // Destroys an element the collection drops, when it owns its elements.
     void dropElement(Object* element) const;
 
+    // The flag word; ownsElementsFlag is the bit that subclasses read.
     uint32_t flags_;
 };
 
@@ -71,6 +73,7 @@ class ObjectListStorage;
 // allocated on the first insertion and freed whenever the list becomes empty.
 class TORVIK_API ObjectList : public Collection {
 public:
+    // An empty list; no storage until the first insertion.
     explicit ObjectList(bool ownsElements = false);
     ObjectList(const ObjectList&) = delete;
     ~ObjectList() override;
@@ -115,6 +118,7 @@ struct ObjectHashCache;
 // A one-element lookup cache answers repeated `find`/`contains` of the same object.
 class TORVIK_API ObjectHashSet : public Collection {
 public:
+    // An empty set; no table until the first insertion.
     explicit ObjectHashSet(bool ownsElements = false);
     ObjectHashSet(const ObjectHashSet&) = delete;
     ~ObjectHashSet() override;

@@ -11,6 +11,7 @@
 #include "torvik/Export.h"
 #include "torvik/Tracked.h"
 
+// One TCP connection, a client's or a server's accepted one; ended with `release`.
 class TORVIK_API Connection : public Tracked {
 public:
     // One send of `length` bytes: the count sent, or -1 (on failure, or once a stream exists).

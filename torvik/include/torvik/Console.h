@@ -23,6 +23,7 @@ constexpr int TORVIK_CONSOLE_FRAMED = 0x10;  // a framed, captioned window, not 
 constexpr int TORVIK_CONSOLE_NO_WINDOW = -2;
 constexpr int TORVIK_CONSOLE_NO_INPUT = -1;
 
+// The program's one console: its window, screen, sound device, input devices and frame timer.
 // The console's operations come in this order.
 class TORVIK_API Console {
 public:

@@ -1,6 +1,7 @@
 // Probing the machine before (or instead of) making a console: the installed DirectX level and
 // the Windows platform, and a snapshot of every display driver, sound device and input device in
-// the file "dxenum.bin" (a tree of tagged, size-prefixed chunks; see the README for its layout).
+// the file "dxenum.bin" (a tree of tagged, size-prefixed chunks; docs/settings-and-backends.md
+// gives its layout).
 #pragma once
 
 #include "torvik/Export.h"

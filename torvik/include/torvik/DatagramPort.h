@@ -7,6 +7,7 @@
 #include "torvik/Export.h"
 #include "torvik/Tracked.h"
 
+// One UDP socket with its port and destination; ended with `release`.
 class TORVIK_API DatagramPort : public Tracked {
 public:
     // Binds on first use, then sends one datagram to the destination: the byte count sent, or

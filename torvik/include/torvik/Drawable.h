@@ -34,6 +34,7 @@ constexpr Rect TORVIK_WHOLE_SURFACE = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFE, 0x7FF
 // keyMode of the copies: 1 skips source pixels equal to the source's colour key, -1 does so
 // only when the source's transparent flag is set, anything else (callers pass 0) copies all.
 
+// A 16-bit picture that can be drawn on and copied from; its operations in slot order.
 class TORVIK_API Drawable : public Tracked {
 public:
     // 2-5: size, the last recorded result, and whether the surface was asked for in system memory.

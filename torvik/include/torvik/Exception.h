@@ -6,9 +6,12 @@
 #include "torvik/Export.h"
 #include "torvik/String.h"
 
+// The root of the library's exceptions: a message for the catcher.
 class TORVIK_API Exception {
 public:
+    // An exception saying `message`.
     explicit Exception(const String& message);
+    // A copy with the same message.
     Exception(const Exception& other);
     virtual ~Exception();
 
@@ -19,7 +22,9 @@ public:
 // The family of failures where a caller broke a container's rules; never thrown by itself.
 class TORVIK_API ConsistencyException : public Exception {
 public:
+    // A broken container rule, described by `message`.
     explicit ConsistencyException(const String& message);
+    // A copy with the same message.
     ConsistencyException(const ConsistencyException& other);
     ~ConsistencyException() override;
 };
@@ -27,7 +32,9 @@ public:
 // An index outside what the collection allows ("Index Out Of Bounds").
 class TORVIK_API IndexOutOfBounds : public ConsistencyException {
 public:
+    // `index` asked of a collection holding `size` elements.
     IndexOutOfBounds(int index, int size);
+    // A copy with the same index and size.
     IndexOutOfBounds(const IndexOutOfBounds& other);
     ~IndexOutOfBounds() override;
 
@@ -42,6 +49,7 @@ public:
 class TORVIK_API DestructiveCopy : public ConsistencyException {
 public:
     DestructiveCopy();
+    // A copy of the exception.
     DestructiveCopy(const DestructiveCopy& other);
     ~DestructiveCopy() override;
 };
@@ -50,6 +58,7 @@ public:
 class TORVIK_API NotInitialized : public ConsistencyException {
 public:
     NotInitialized();
+    // A copy of the exception.
     NotInitialized(const NotInitialized& other);
     ~NotInitialized() override;
 };

@@ -10,6 +10,7 @@
 
 class OutputFilter;
 
+// A std::streambuf that passes whole blocks to readBlock and writeBlock.
 class TORVIK_API FilterBuffer : public std::streambuf {
 public:
     // Reads up to `size` bytes; answers the count, never negative, 0 at the end. The default
@@ -26,6 +27,7 @@ protected:
     // Raises the owner's written counter by `count` when there is an owner.
     void reportWritten(int count);
 
+    // The std::streambuf hooks, each one readBlock or writeBlock call of the caller's size.
     int_type overflow(int_type c) override;
     int_type underflow() override;
     int_type uflow() override;

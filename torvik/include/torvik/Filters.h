@@ -21,6 +21,7 @@ public:
     int read(char* buffer, int size) override;
 
 protected:
+    // An input stream reading through `buffer`, which it owns.
     explicit InputFilterStream(std::unique_ptr<FilterBuffer> buffer);
 
 private:
@@ -38,6 +39,7 @@ public:
     int getWritten() const { return written_; }
 
 protected:
+    // An output stream writing through `buffer`, which it owns.
     explicit OutputFilterStream(std::unique_ptr<FilterBuffer> buffer);
 
 private:
@@ -48,6 +50,7 @@ private:
 // A window of at most `length` bytes (none when length < 1) of `source`, from where it stands.
 class TORVIK_API SliceInput : public InputFilterStream {
 public:
+    // The window of `length` bytes from where `source` stands now.
     SliceInput(std::istream* source, int length);
     // Where the source stood when the window was made (-1 when it could not tell).
     std::streamoff getStart() const { return start_; }
@@ -59,12 +62,14 @@ private:
 // The bytes of the zlib stream that `source` holds; a corrupt or cut stream ends early.
 class TORVIK_API InflateInput : public InputFilterStream {
 public:
+    // Inflates what `source` holds from where it stands.
     explicit InflateInput(std::istream* source);
 };
 
 // Compresses what is written into a zlib stream on `sink`, completed when destroyed.
 class TORVIK_API DeflateOutput : public OutputFilterStream {
 public:
+    // Deflates onto `sink` at the default level.
     explicit DeflateOutput(std::ostream* sink);
 };
 
@@ -72,6 +77,7 @@ public:
 // whole 8-byte blocks in DES ECB, a final 1-7 byte tail taken as it stands.
 class TORVIK_API DecipherInput : public InputFilterStream {
 public:
+    // Deciphers `source` with `key`.
     DecipherInput(std::istream* source, const char* key);
 };
 
@@ -79,17 +85,20 @@ public:
 // bytes is written unchanged when the stream is destroyed.
 class TORVIK_API EncipherOutput : public OutputFilterStream {
 public:
+    // Enciphers onto `sink` with `key`.
     EncipherOutput(std::ostream* sink, const char* key);
 };
 
 // The `size` bytes at `data` (not copied: the block must outlive the stream).
 class TORVIK_API MemoryInput : public InputFilterStream {
 public:
+    // Reads the `size` bytes at `data`.
     MemoryInput(const char* data, int size);
 };
 
 // Fills the `size` bytes at `data`; writing past the block's end is refused.
 class TORVIK_API MemoryOutput : public OutputFilterStream {
 public:
+    // Writes into the `size` bytes at `data`.
     MemoryOutput(char* data, int size);
 };

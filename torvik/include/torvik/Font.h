@@ -12,6 +12,7 @@
 
 #include <iosfwd>
 
+// A bitmap font: draws, measures and fits text on any Drawable.
 // The operations come in this order after release (0) and getTypeName (1, "Font"). release
 // answers -1 and keeps the font while it is a screen's current font (Screen::setFont).
 class TORVIK_API Font : public Tracked {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+// A smoothed frame duration from the tick counter.
 class TORVIK_API FrameTime {
 public:
     // A timer with a ring of `sampleCount` past estimates (at least 1), each starting at 20 ms.

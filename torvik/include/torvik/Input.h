@@ -13,6 +13,7 @@
 
 class Drawable;
 
+// The console's keyboard: key state by DirectInput key code, and buffered key events.
 class TORVIK_API Keyboard {
 public:
     // 0: the device's instance name.
@@ -36,6 +37,7 @@ protected:
     ~Keyboard() = default;
 };
 
+// The console's mouse: a clamped position, four buttons, buffered events and a pointer image.
 class TORVIK_API Mouse {
 public:
     // 0: the device's instance name.
@@ -73,6 +75,7 @@ protected:
     ~Mouse() = default;
 };
 
+// One joystick of the console: axes, buttons and hats as the device reports them.
 class TORVIK_API Joystick {
 public:
     // 0: the device's instance name.

@@ -5,6 +5,7 @@
 
 #include "torvik/Export.h"
 
+// A source of bytes read in blocks.
 class TORVIK_API InputFilter {
 public:
     virtual ~InputFilter() = default;

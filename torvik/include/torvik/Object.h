@@ -8,6 +8,7 @@
 #include "torvik/Export.h"
 #include "torvik/String.h"
 
+// The root of every container element: hash, order and equality, by default by identity.
 class TORVIK_API Object {
 public:
     virtual ~Object();
@@ -32,7 +33,9 @@ public:
 // keeps the full pointer width so two live objects never share one; `hash` folds it to 32 bits.
 class TORVIK_API PointerKey : public Object {
 public:
+    // A record keyed by the integer `value`.
     explicit PointerKey(uintptr_t value);
+    // A record keyed by `address`.
     explicit PointerKey(const void* address);
     ~PointerKey() override;
 
@@ -54,6 +57,7 @@ private:
 // the `String` hash.
 class TORVIK_API StringKey : public Object {
 public:
+    // A record keyed by a copy of `name`.
     explicit StringKey(const String& name);
     ~StringKey() override;
 

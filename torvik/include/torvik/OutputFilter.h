@@ -3,6 +3,7 @@
 
 #include "torvik/Export.h"
 
+// A sink of bytes written in blocks, counting what it was given.
 class TORVIK_API OutputFilter {
 public:
     virtual ~OutputFilter() = default;

@@ -1,9 +1,11 @@
 // The display's pixel layout: turns 8-bit red, green and blue into a 16-bit pixel and back.
-// One object per display, owned by the screen and shared by every surface made after it.
+// One object per display, shared by the screen and every surface made after it; it lasts as
+// long as the last of them, so a bitmap that outlives its screen still converts colours.
 #pragma once
 
 #include "torvik/Export.h"
 
+// The 16-bit pixel layout of the display, from its three channel masks.
 class TORVIK_API PixelFormat {
 public:
     // 8-bit components (0 to 255) to a pixel; the fast layouts use only the low 8 bits.
@@ -25,5 +27,6 @@ public:
     int blueShift = 0;
 
 protected:
+    // The layout of the three channel masks; the library makes the display's own.
     PixelFormat(unsigned long red, unsigned long green, unsigned long blue);
 };

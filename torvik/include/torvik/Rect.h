@@ -2,10 +2,15 @@
 // (0, 0, 9, 9) covers 10 x 10 pixels. Right below left, or bottom above top, is empty.
 #pragma once
 
+// A rectangle of pixels, edges inclusive.
 struct Rect {
+    // The leftmost column.
     int left;
+    // The top row.
     int top;
+    // The rightmost column (inclusive).
     int right;
+    // The bottom row (inclusive).
     int bottom;
 };
 

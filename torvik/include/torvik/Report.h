@@ -13,3 +13,11 @@ TORVIK_API void ReportError(long code, const char* message);
 TORVIK_API void ReportWarning(long code, const char* message, int level);
 // Writes " Info: <message>" when the debug level is at least `level`.
 TORVIK_API void ReportInfo(const char* message, int level);
+
+// The symbolic name of a result code, for a program to print: the library's own codes
+// (-1101 to -1124, such as "TORVIK_NO_SURFACE" for -1105), DirectDraw and Direct3D results by
+// the names the log gives them (the common COM codes under their DirectDraw names, such as
+// "DDERR_INVALIDPARAMS" for -2147024809), DirectSound and DirectInput results ("DSERR_BUFFERLOST"),
+// and Windows Sockets error numbers ("WSAECONNRESET" for 10054); "Unknown" for any other code,
+// 0 included. A constant string, never null, never to be freed.
+TORVIK_API const char* getErrorName(int code);

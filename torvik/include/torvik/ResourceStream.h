@@ -12,6 +12,7 @@
 #include "torvik/Export.h"
 #include "torvik/Tracked.h"
 
+// A source of named resources, or an archive being written; ended with `release`.
 class TORVIK_API ResourceStream : public Tracked {
 public:
     // Operation 0 `release` ends the stream and every member stream still open; operation 1

@@ -14,6 +14,7 @@ class Font;
 // Result of the gamma operations when the primary surface has no gamma control (-1122).
 constexpr int TORVIK_NO_GAMMA = TORVIK_CANNOT_OFFER;
 
+// The display: a Drawable drawn in its back buffer and shown by present.
 // The 13 operations below come in this order; the Drawable operations are those of a Bitmap on
 // the drawing surface (isInSystemMemory reports flag bit 0).
 class TORVIK_API Screen : public virtual Drawable {

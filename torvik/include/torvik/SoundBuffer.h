@@ -15,6 +15,7 @@
 class InputFilter;
 class ResourceStream;
 
+// One clip or stream on the console's sound device; ended with `release`.
 class TORVIK_API SoundBuffer : public Tracked {
 public:
     // Operation 0 `release` stops the sound and ends the buffer; operation 1 `getTypeName`
@@ -89,6 +90,14 @@ TORVIK_API SoundBuffer* newSoundStream(InputFilter* filter, int rate, int bits, 
 // A stream of the wave member `name` of `archive` (null: the default resource stream), played
 // until the member ends. Null when there is no such archive or member.
 TORVIK_API SoundBuffer* streamWaveFile(ResourceStream* archive, const char* name, int flags);
+// MIDI music: the Standard MIDI File `fileName` (found by name in the current directory of the
+// time the console was made, then as a path) played by the device's music performance into a
+// stream of its own, 22050 Hz 16-bit stereo, the carrier, which is returned. `play` starts the
+// song from its beginning, it plays once and the carrier stops by itself at its end; `stop`,
+// `setVolume` and the 3D operations (flag 2) work as on any stream. Null without a sound device,
+// when the device has no music (no soundfont, or the thread never called CoInitializeEx), or when
+// the file cannot be found or is no valid MIDI file.
+TORVIK_API SoundBuffer* streamMidiFile(const char* fileName, int flags);
 // A stream of the audio file `name` (any format the platform's multimedia streams decode: MP3,
 // Ogg Vorbis, FLAC, wave...), decoded to 16-bit PCM while it plays; the stream owns its decoder.
 // Null when the file cannot be opened or holds no sound the platform decodes.

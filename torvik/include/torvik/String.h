@@ -7,6 +7,7 @@
 
 #include "torvik/Export.h"
 
+// A growable, NUL-terminated text that owns its buffer.
 class TORVIK_API String {
 public:
     // The empty text (capacity 2).

@@ -4,6 +4,7 @@
 
 #include "torvik/Export.h"
 
+// The first two operations of every object a factory hands out.
 class TORVIK_API Tracked {
 public:
     // Unregisters and deletes the object; 0. After DestroyConsole it answers 0 and leaves the

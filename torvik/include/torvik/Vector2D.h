@@ -2,7 +2,10 @@
 // A plain 8-byte record, copied by value.
 #pragma once
 
+// A position or a size in whole pixels.
 struct Vector2D {
+    // The horizontal part.
     int x;
+    // The vertical part.
     int y;
 };

@@ -1,7 +1,9 @@
 // The one include a program needs: every exported function and interface of the library, and
-// the host API (windows, messages, clock) that a program's window procedure and loop use.
+// the host API (windows, messages, clock) that a program's window procedure and loop use, with
+// the object runtime (CoInitializeEx) that music needs on the thread that makes the console.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/host.h"
 
 #include "torvik/Export.h"
