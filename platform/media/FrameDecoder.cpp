@@ -63,6 +63,27 @@ public:
         , intraOnly(intraOnly)
     {
     }
+
+    // Whether the codec reorders frames (predicted frames after those that show before them).
+    // A file that stores only decoding times (AVI) then gives no usable showing times: the lane
+    // counts frames from the start instead, and goes back by starting over. Found from the
+    // first frames; the lane is back at the start afterwards.
+    bool measureReordering()
+    {
+        seekTo(0);
+        int64_t skipped = -1;
+        for (int frames = 0; frames < 2
+             && decodeNext(input.get(), decoder.get(), index, draining, next.get(), INT64_MIN, &skipped);
+             ++frames) {
+            const AVStream* stream = input->streams[index];
+            int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+            reorders = reorders || decoder->has_b_frames > 0 || next->best_effort_timestamp == AV_NOPTS_VALUE
+                || next->best_effort_timestamp - start != frames;
+            av_frame_unref(next.get());
+        }
+        seekTo(0);
+        return reorders;
+    }
     ~Lane() { sws_freeContext(scaler); }
 
     // Decodes frame `position` into `out`; false when there is none.
@@ -91,11 +112,18 @@ private:
     int64_t currentIndex = -1;
     bool haveNext = false;
     bool draining = false;
+    bool reorders = false;
+    // Frames given by the decoder since the lane was at the start (counted when it reorders).
+    int64_t counted = 0;
+    int64_t nextIndex = -1;
     SwsContext* scaler = nullptr;
 };
 
 void Lane::seekTo(int64_t position)
 {
+    if (reorders)
+        position = 0;
+    counted = 0;
     av_seek_frame(input.get(), index, position, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(decoder.get());
     av_frame_unref(current.get());
@@ -112,11 +140,18 @@ void Lane::decodeForward(LONG position, bool skipping, int64_t& skipped)
                 skipping ? position : INT64_MIN, &skipped);
             if (!haveNext)
                 return;
+            // Without reordering a frame is known by its time; one without a time is passed over.
+            if (!reorders && next->best_effort_timestamp == AV_NOPTS_VALUE) {
+                av_frame_unref(next.get());
+                haveNext = false;
+                continue;
+            }
+            nextIndex = reorders ? counted++ : next->best_effort_timestamp;
         }
-        if (next->best_effort_timestamp > position)
+        if (nextIndex > position)
             return;
         std::swap(current, next);
-        currentIndex = current->best_effort_timestamp;
+        currentIndex = nextIndex;
         av_frame_unref(next.get());
         haveNext = false;
     }
@@ -124,8 +159,9 @@ void Lane::decodeForward(LONG position, bool skipping, int64_t& skipped)
 
 bool Lane::decodeInto(LONG position, std::vector<unsigned char>& out)
 {
-    if (position < currentIndex || (currentIndex < 0 && position > 0 && !haveNext)
-        || position - currentIndex > decodeAheadLimit)
+    bool far = !reorders
+        && ((currentIndex < 0 && position > 0 && !haveNext) || position - currentIndex > decodeAheadLimit);
+    if (position < currentIndex || far)
         seekTo(position);
     // Intra frames need nothing before them: the lane decodes only the one asked for.
     int64_t skipped = -1;
@@ -329,6 +365,7 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
         = decoder->codec_descriptor && (decoder->codec_descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
     std::vector<std::unique_ptr<Lane>> lanes;
     lanes.push_back(std::make_unique<Lane>(std::move(input), std::move(decoder), index, intraOnly));
+    lanes.front()->measureReordering();
     // Streams of intra frames decode on several lanes at once; others on one, in order.
     unsigned wantedLanes = intraOnly ? std::clamp(std::thread::hardware_concurrency(), 2u, 3u) : 1u;
     while (lanes.size() < wantedLanes) {

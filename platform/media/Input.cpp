@@ -82,12 +82,8 @@ bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool
         return false;
     for (;;) {
         int received = avcodec_receive_frame(decoder, frame);
-        if (received == 0) {
-            if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-                return true;
-            av_frame_unref(frame);
-            continue;
-        }
+        if (received == 0)
+            return true;
         if (received != AVERROR(EAGAIN))
             return false;
         if (av_read_frame(input, packet.get()) < 0) {

@@ -45,11 +45,11 @@ int findStream(AVFormatContext* input, AVMediaType type, int nth);
 // when there is none.
 CodecPtr openDecoder(AVFormatContext* input, int index, int threads = 0);
 
-// The next decoded frame of stream `index` into `frame`, reading packets as the decoder needs
-// them; false at the end. `draining` starts false and records that the file has ended (the
-// decoder then gives up the frames it still holds). Damaged packets are skipped. Packets before
-// time `skipBefore` are read but not decoded (for streams of intra frames only); `skipped`, when
-// given, is raised to the time of the last one.
+// The next decoded frame of stream `index` into `frame` (its best-effort timestamp may be
+// missing), reading packets as the decoder needs them; false at the end. `draining` starts false and records
+// that the file has ended (the decoder then gives up the frames it still holds). Damaged packets are skipped.
+// Packets before time `skipBefore` are read but not decoded (for streams of intra frames only); `skipped`,
+// when given, is raised to the time of the last one.
 bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool& draining, AVFrame* frame,
     int64_t skipBefore = INT64_MIN, int64_t* skipped = nullptr);
 

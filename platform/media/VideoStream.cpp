@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::media {
@@ -100,6 +101,17 @@ private:
             directDraw->Release();
     }
 
+    // Gives a frame without a time of its own the time one frame after the last one.
+    void stampTime(AVFrame* picture)
+    {
+        if (picture->best_effort_timestamp == AV_NOPTS_VALUE && lastTimestamp != AV_NOPTS_VALUE)
+            picture->best_effort_timestamp = lastTimestamp
+                + std::max<int64_t>(1, std::llround(frameMilliseconds / 1000.0 / av_q2d(timeBase)));
+        if (picture->best_effort_timestamp == AV_NOPTS_VALUE)
+            picture->best_effort_timestamp = 0;
+        lastTimestamp = picture->best_effort_timestamp;
+    }
+
     // A frame's time in milliseconds from the stream's start.
     double millisecondsOf(const AVFrame* picture) const
     {
@@ -114,6 +126,7 @@ private:
     bool draining = false;
     AVRational timeBase{1, 1};
     int64_t firstTimestamp = AV_NOPTS_VALUE;
+    int64_t lastTimestamp = AV_NOPTS_VALUE;
     double frameMilliseconds = 0;
     FramePtr ahead{av_frame_alloc()};
     SwsContext* scaler = nullptr;
@@ -218,6 +231,7 @@ bool VideoMediaStream::nextDue(AVFrame* picture)
     if (!decodeNext(input.get(), decoder.get(), index, draining, ahead.get()))
         return false;
     av_frame_move_ref(picture, ahead.get());
+    stampTime(picture);
     if (firstTimestamp == AV_NOPTS_VALUE)
         firstTimestamp = picture->best_effort_timestamp;
     // Frames whose whole time has passed give way to the next one (the last frame always shows).
@@ -229,6 +243,7 @@ bool VideoMediaStream::nextDue(AVFrame* picture)
             break;
         av_frame_unref(picture);
         av_frame_move_ref(picture, ahead.get());
+        stampTime(picture);
     }
     for (;;) {
         double elapsed = static_cast<DWORD>(GetTickCount() - clock->startTick);

@@ -143,20 +143,24 @@ TEST_F(AviReadTest, SixteenBitSourcesDecodeToFiveFiveFive)
 
 TEST_F(AviReadTest, CompressedFramesMatchFfmpegsOwnDecode)
 {
-    std::string path = makeAvi("mjpeg.avi", 64, 48, 30, 15, "mjpeg");
-    ASSERT_FALSE(path.empty());
-    PGETFRAME decoder = frames(open(path));
-    for (int index : {29, 3, 4, 17}) {
-        void* bitmap = AVIStreamGetFrame(decoder, index);
-        ASSERT_NE(bitmap, nullptr);
-        std::vector<uint8_t> peer = peerFrame(path, index, "bgr24");
-        std::vector<uint8_t> ours = topDownRows(bitmap);
-        ASSERT_EQ(ours.size(), peer.size());
-        // Both convert the decoder's YUV with swscale; allow for a different rounding of chroma.
-        int worst = 0;
-        for (size_t i = 0; i < ours.size(); ++i)
-            worst = std::max(worst, std::abs(ours[i] - peer[i]));
-        EXPECT_LE(worst, 3) << "frame " << index;
+    // Intra frames (MJPEG) and a codec of predicted frames (MPEG-4 with B-frames, key frames
+    // every 10), each frame asked for out of order.
+    for (const char* codec : {"mjpeg", "mpeg4 -g 10 -bf 2"}) {
+        std::string path = makeAvi("coded.avi", 64, 48, 30, 15, codec);
+        ASSERT_FALSE(path.empty()) << codec;
+        PGETFRAME decoder = frames(open(path));
+        for (int index : {29, 3, 4, 17, 12, 0}) {
+            void* bitmap = AVIStreamGetFrame(decoder, index);
+            ASSERT_NE(bitmap, nullptr) << codec << " frame " << index;
+            std::vector<uint8_t> peer = peerFrame(path, index, "bgr24");
+            std::vector<uint8_t> ours = topDownRows(bitmap);
+            ASSERT_EQ(ours.size(), peer.size());
+            // Both convert the decoder's YUV with swscale; allow for a different rounding of chroma.
+            int worst = 0;
+            for (size_t i = 0; i < ours.size(); ++i)
+                worst = std::max(worst, std::abs(ours[i] - peer[i]));
+            EXPECT_LE(worst, 3) << codec << " frame " << index;
+        }
     }
 }
 
@@ -181,6 +185,22 @@ TEST_F(AviReadTest, SequentialAndScatteredRequestsGiveTheSameFrames)
         ASSERT_NE(bitmap, nullptr) << index;
         EXPECT_EQ(topDownRows(bitmap), pictures[index]) << index;
     }
+}
+
+TEST_F(AviReadTest, NamesOutsideAsciiOpen)
+{
+    // Names are UTF-8 on this platform, and travel as UTF-16 through the multimedia streams.
+    std::string name = "cl\xC3\xAFp-\xF0\x9F\x8E\xAC.avi";
+    ASSERT_FALSE(makeAvi(name, 16, 16, 2, 15).empty());
+    EXPECT_NE(open(name), nullptr);
+    WCHAR wide[16];
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide, 16), 12)
+        << "the clapper is a surrogate pair";
+    EXPECT_EQ(wide[2], 0xEF);
+    EXPECT_EQ(wide[5], 0xD83C);
+    EXPECT_EQ(wide[6], 0xDFAC);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide, 11), 0) << "too small";
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "bad\xC3", -1, wide, 16), 0) << "malformed";
 }
 
 TEST_F(AviReadTest, TheSharedSampleFileDecodesLikeFfmpeg)

@@ -115,6 +115,17 @@ TEST_F(AudioStreamTest, AudioFilesDecodeAsFfmpegDecodesThem)
     }
 }
 
+TEST_F(AudioStreamTest, NamesOutsideAsciiOpen)
+{
+    std::string name = "t\xC3\xB6n-\xF0\x9F\x8E\xB5.ogg";
+    ASSERT_EQ(ffmpeg("-f lavfi -i 'sine=duration=0.3' -c:a libvorbis " + quote(name)), 0);
+    IAMMultiMediaStream* stream = openStream(name, MSPID_PrimaryAudio, nullptr, AMMSF_RUN);
+    ASSERT_NE(stream, nullptr);
+    WAVEFORMATEX format{};
+    EXPECT_FALSE(decodeAll(stream, format, 4096).empty());
+    stream->Release();
+}
+
 TEST_F(AudioStreamTest, SoundOfMoreChannelsBecomesStereo)
 {
     ASSERT_EQ(

@@ -63,7 +63,13 @@ TEST_F(MMVideoReaderTest, TargetsOnlyBeforeTheStartAndNoSoundHandedOut)
     Drawable* own = newBitmap(16, 8, 1);
     ASSERT_EQ(reader->setTarget(own), 0) << "the reader owns it from now on";
     ASSERT_EQ(reader->getFrame(nullptr, 0), 0) << "decodes into its own bitmap";
-    EXPECT_EQ(pixels(own)[0], streamed565(mediatest::testPixel555(0, 0, 0)));
+    // The sound stream's thread moves the machine's clock on as it waits, so which frame is due
+    // depends on it: any of the file's frames.
+    uint16_t first = pixels(own)[0];
+    bool known = false;
+    for (int frame = 0; frame < 4; ++frame)
+        known = known || first == streamed565(mediatest::testPixel555(frame, 0, 0));
+    EXPECT_TRUE(known) << first;
     Drawable* late = bitmap(16, 8);
     EXPECT_EQ(reader->setTarget(late), -1) << "once started";
     reader->release();
