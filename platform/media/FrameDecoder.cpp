@@ -1,9 +1,9 @@
 // The frame decoder (FrameDecoder.h). Frames are found by their index: sequential requests decode
-// straight on, others seek to the key frame at or before the index and decode forward to it. A
-// frame the file does not store (a dropped frame) is the one before it. While the caller paints
-// a frame, lanes of their own decode the next ones. The picture is
-// converted to the decoder's default bitmap: 16 bits 5-5-5 for 16-bit RGB sources, 24 bits for
-// everything else, rows bottom-up and padded to 4 bytes.
+// straight on, others seek to the key frame at or before the index and decode forward to it
+// (codecs that reorder frames count them from the start instead). A frame the file does not
+// store (a dropped frame) is the one before it. While the caller paints a frame, lanes of their
+// own decode the next ones. The picture is converted to the decoder's default bitmap: 16 bits
+// 5-5-5 for 16-bit RGB sources, 24 bits for everything else, rows bottom-up, padded to 4 bytes.
 #include "media/FrameDecoder.h"
 
 #include "host/Object.h"
