@@ -366,12 +366,13 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
     std::vector<std::unique_ptr<Lane>> lanes;
     lanes.push_back(std::make_unique<Lane>(std::move(input), std::move(decoder), index, intraOnly));
     lanes.front()->measureReordering();
-    // Streams of intra frames decode on several lanes at once; others on one, in order.
+    // Streams of intra frames decode on several lanes at once, the added ones on one thread each;
+    // others on one lane, in order, with FFmpeg's own threads.
     unsigned wantedLanes = intraOnly ? std::clamp(std::thread::hardware_concurrency(), 2u, 3u) : 1u;
     while (lanes.size() < wantedLanes) {
         FormatPtr more;
         CodecPtr moreDecoder;
-        if (openInput(path, true, more) != S_OK || !(moreDecoder = openDecoder(more.get(), index)))
+        if (openInput(path, true, more) != S_OK || !(moreDecoder = openDecoder(more.get(), index, 1)))
             break;
         for (unsigned i = 0; i < more->nb_streams; ++i)
             if (static_cast<int>(i) != index)
