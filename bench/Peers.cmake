@@ -7,3 +7,4 @@ target_link_libraries(bench_text PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_TTF Pkg
 target_link_libraries(bench_imagefiles PRIVATE PkgConfig::SDL2)
 target_link_libraries(bench_music PRIVATE PkgConfig::FLUIDSYNTH)
 target_link_libraries(bench_d3d PRIVATE PkgConfig::OSMESA)
+target_link_libraries(bench_video PRIVATE PkgConfig::FFMPEG)

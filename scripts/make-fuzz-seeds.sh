@@ -49,6 +49,14 @@ for song in test-c-major-scale test-2-tracks-type-1 test-2-tracks-type-2 test-ka
   cp "$root/tests/data/midi/jazz-soft/$song.mid" "$corpus/midi_file/"
 done
 
+# AVI files: full 24-bit frames, and MJPEG with a PCM track, both tiny (ffmpeg's test pattern).
+mkdir -p "$corpus/avi_reader"
+ffmpeg -loglevel error -f lavfi -i "testsrc=size=16x12:rate=5:duration=0.6" -c:v rawvideo -pix_fmt bgr24 \
+  -y "$corpus/avi_reader/raw-bgr24.avi"
+ffmpeg -loglevel error -f lavfi -i "testsrc=size=16x12:rate=5:duration=0.6" \
+  -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.6" -c:v mjpeg -c:a pcm_s16le -shortest \
+  -y "$corpus/avi_reader/mjpeg-pcm.avi"
+
 find "$corpus" -type f | sort | while read -r seed; do
   printf '%8d %s\n' "$(wc -c <"$seed")" "${seed#"$root"/}"
 done

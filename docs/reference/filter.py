@@ -48,6 +48,7 @@ GROUPS = {
     "SoundBuffer.h": "sound",
     "Connection.h": "net",
     "DatagramPort.h": "net",
+    "Video.h": "video",
     "torvik.h": None,  # the umbrella: no declarations of its own
 }
 

@@ -6,12 +6,15 @@
 // loop ends; --hold MS keeps the last frame on the screen that long before quitting (not
 // counted in the summary's time); --probe prints the DirectX level and
 // writes dxenum.bin instead. Its picture and tune are packed into an archive at start and read
-// and streamed back from it (Assets.h; --assets DIR, key from TORVIK_DEMO_KEY). Runs on the sdl
+// and streamed back from it (Assets.h; --assets DIR, key from TORVIK_DEMO_KEY). A short video
+// clip plays in the bottom-left corner (--clip FILE.avi for another); --record FILE.avi writes
+// every frame into an AVI file (Video.h). Runs on the sdl
 // backend when a display
 // (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
 #include "Assets.h"
 #include "Scene.h"
 #include "Spinner.h"
+#include "Video.h"
 
 #include "platform/dinput.h"
 #include "torvik/torvik.h"
@@ -57,6 +60,8 @@ struct Options {
     bool probe = false;
     std::string screenshot;
     std::string assets = TORVIK_DEMO_ASSETS;
+    std::string clip = TORVIK_DEMO_CLIP;
+    std::string record;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -78,6 +83,10 @@ bool parse(int argc, char** argv, Options& options)
             options.probe = true;
         else if (arg == "--assets" && hasValue)
             options.assets = argv[++i];
+        else if (arg == "--clip" && hasValue)
+            options.clip = argv[++i];
+        else if (arg == "--record" && hasValue)
+            options.record = argv[++i];
         else
             return false;
     }
@@ -206,7 +215,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
             "usage: torvik-demo [--frames N] [--ms MS] [--fullscreen] [--screenshot FILE.bmp] [--hold MS] "
-            "[--probe] [--assets DIR]\n");
+            "[--probe] [--assets DIR] [--clip FILE.avi] [--record FILE.avi]\n");
         return 2;
     }
     if (options.probe)
@@ -232,6 +241,7 @@ int main(int argc, char** argv)
     DWORD start = GetTickCount();
     DWORD elapsed = 0;
     std::string assetsSummary;
+    std::string videoSummary;
     {
         // The archive key is a setting; the demo packs and reads its own archive with it.
         const char* key = std::getenv("TORVIK_DEMO_KEY");
@@ -248,6 +258,11 @@ int main(int argc, char** argv)
         }
         // A lit torus spins over the 2D scene (drawn after it, before the square and pointer).
         Spinner spinner(console, assets.picture());
+        Video video(options.clip, options.record, 30);
+        if (!video.ready()) {
+            std::fprintf(stderr, "torvik-demo: cannot record to %s\n", options.record.c_str());
+            status = 1;
+        }
         while (status == 0 && !quitRequested && frames < options.frames) {
             pumpMessages();
             if (options.milliseconds > 0
@@ -262,12 +277,17 @@ int main(int argc, char** argv)
                 screen->blit(picture, 632 - picture->getWidth(), 8, 0, 0, -1, -1, 0);
             if (spinner.ready())
                 spinner.draw(frames);
+            video.drawClip(screen, 8, 352);
             movePlayer(console, player);
             assets.follow(console, player.x, player.y);
             drawPlayerAndPointer(console, player);
             drawCaption(screen, frames, frameSeconds);
             ++frames;
             lastFrame.keep(screen);
+            if (int result = video.record(screen)) {
+                std::fprintf(stderr, "torvik-demo: recording failed with %d\n", result);
+                status = 1;
+            }
             screen->present();
             frameSeconds = getFrameTime();
             Sleep(10);
@@ -278,6 +298,7 @@ int main(int argc, char** argv)
             status = 1;
         }
         assetsSummary = assets.describe() + "; " + spinner.describe();
+        videoSummary = video.describe();
     }
     for (DWORD held = GetTickCount(); status == 0 && !quitRequested
          && GetTickCount() - held < static_cast<DWORD>(options.holdMilliseconds);) {
@@ -289,7 +310,7 @@ int main(int argc, char** argv)
     pumpMessages();
     std::string summary = "Demo drew " + std::to_string(frames) + " frames in " + std::to_string(elapsed)
         + " ms, frame time " + std::to_string(static_cast<int>(frameSeconds * 1000.0f + 0.5f)) + " ms; "
-        + assetsSummary + ".";
+        + assetsSummary + "; " + videoSummary + ".";
     ReportInfo(summary.c_str(), 1);
     std::printf("torvik-demo: %s (backend %s; see torvik.log)\n", summary.c_str(), platform::backendName());
     CoUninitialize();

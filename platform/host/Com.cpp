@@ -3,7 +3,9 @@
 #include "platform/com.h"
 
 #include "dmusic/Classes.h"
+#include "media/Classes.h"
 #include "platform/dmusic.h"
+#include "platform/media.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ struct ClassEntry {
 const ClassEntry classes[] = {
     {&CLSID_DirectMusicPerformance, platform::dmusic::createPerformance},
     {&CLSID_DirectMusicLoader, platform::dmusic::createLoader},
+    {&CLSID_AMMultiMediaStream, platform::media::createMultiMediaStream},
+    {&CLSID_AMAudioData, platform::media::createAudioData},
 };
 
 }  // namespace

@@ -294,3 +294,36 @@ TEST(DemoProbe, PrintsTheLevelAndWritesADumpTheReaderAccepts)
         << tree;
     EXPECT_NE(tree.find("0x2480"), std::string::npos) << tree;
 }
+
+TEST(DemoRecord, WritesItsFramesAsAnAviFileThatFfprobeReads)
+{
+    if (!testsupport::haveProgram("ffprobe") || !testsupport::haveProgram("ffmpeg"))
+        GTEST_SKIP() << "needs ffmpeg and ffprobe (scripts/install-deps.sh installs them)";
+    std::string output;
+    int status = testsupport::run(std::string("TORVIK_PLATFORM=virtual LSAN_OPTIONS=suppressions=")
+            + DEMO_LSAN_SUPPRESSIONS + " " + TORVIK_DEMO
+            + " --frames 12 --record rec.avi --screenshot last.bmp",
+        &output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("clip shown in 12 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("12 frames recorded to rec.avi"), std::string::npos) << output;
+    std::string probed;
+    ASSERT_EQ(testsupport::run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                               "stream=nb_read_frames,width,height,r_frame_rate -of default=nw=1 rec.avi",
+                  &probed),
+        0);
+    for (const char* line : {"nb_read_frames=12", "width=640", "height=480", "r_frame_rate=30/1"})
+        EXPECT_NE(probed.find(line), std::string::npos) << line << " in " << probed;
+    // The last recorded frame is the frame the demo wrote as its screenshot.
+    std::string recorded, screenshot;
+    ASSERT_EQ(testsupport::run(
+                  "ffmpeg -nostdin -loglevel error -i rec.avi -vf 'select=eq(n\\,11)' -vsync passthrough "
+                  "-frames:v 1 -f rawvideo -pix_fmt rgb24 -",
+                  &recorded),
+        0);
+    ASSERT_EQ(testsupport::run(
+                  "ffmpeg -nostdin -loglevel error -i last.bmp -f rawvideo -pix_fmt rgb24 -", &screenshot),
+        0);
+    ASSERT_EQ(recorded.size(), 640u * 480 * 3);
+    EXPECT_TRUE(recorded == screenshot);
+}

@@ -67,10 +67,11 @@ protected:
 // memory, in `copies` copies (at least 1). Null without a sound device or for a format or copy
 // count that cannot be played; a buffer the platform could not make comes back with its result
 // in getLastResult.
-TORVIK_API SoundBuffer* newSoundClip(char* data, int size, int rate, int bits, int channels, int flags, int copies);
+TORVIK_API SoundBuffer* newSoundClip(
+    char* data, int size, int rate, int bits, int channels, int flags, int copies);
 // The same, with the `size` bytes read from `in`.
-TORVIK_API SoundBuffer* newSoundClip(std::istream* in, int size, int rate, int bits, int channels, int flags,
-    int copies);
+TORVIK_API SoundBuffer* newSoundClip(
+    std::istream* in, int size, int rate, int bits, int channels, int flags, int copies);
 // A clip from a wave file read from `in` (the canonical 44-byte header, then the samples; a
 // data size beyond what the RIFF size allows is cut to it). Null for a failed stream or a header
 // whose format cannot be played.
@@ -82,8 +83,8 @@ TORVIK_API SoundBuffer* loadWaveFile(const char* name, int flags, int copies);
 // A stream of PCM read from `in` (from its current position on), a member stream borrowed from
 // `archive` (null: the default resource stream), which gets it back with `close` when the
 // buffer ends.
-TORVIK_API SoundBuffer* newSoundStream(ResourceStream* archive, std::istream* in, int rate, int bits, int channels,
-    int flags);
+TORVIK_API SoundBuffer* newSoundStream(
+    ResourceStream* archive, std::istream* in, int rate, int bits, int channels, int flags);
 // A stream fed by `filter`, which the caller keeps (and must keep alive while the buffer lives).
 TORVIK_API SoundBuffer* newSoundStream(InputFilter* filter, int rate, int bits, int channels, int flags);
 // A stream of the wave member `name` of `archive` (null: the default resource stream), played
@@ -97,3 +98,7 @@ TORVIK_API SoundBuffer* streamWaveFile(ResourceStream* archive, const char* name
 // when the device has no music (no soundfont, or the thread never called CoInitializeEx), or when
 // the file cannot be found or is no valid MIDI file.
 TORVIK_API SoundBuffer* streamMidiFile(const char* fileName, int flags);
+// A stream of the audio file `name` (any format the platform's multimedia streams decode: MP3,
+// Ogg Vorbis, FLAC, wave...), decoded to 16-bit PCM while it plays; the stream owns its decoder.
+// Null when the file cannot be opened or holds no sound the platform decodes.
+TORVIK_API SoundBuffer* streamAudioFile(const char* name, int flags);

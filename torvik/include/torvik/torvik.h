@@ -35,3 +35,4 @@
 #include "torvik/Screen3D.h"
 #include "torvik/Light.h"
 #include "torvik/Camera.h"
+#include "torvik/Video.h"
