@@ -163,6 +163,7 @@ TEST_F(Window, CursorCounter)
 TEST(WindowRegistry, DestroyedWindowsLeaveAndTheirHandlesAreNotReused)
 {
     registerClass("Plain", acceptAll);
+    const std::vector<HWND> before = platform::testing::windows();
     HWND first = makeWindow("Plain");
     ASSERT_NE(first, nullptr);
     PostMessageA(first, WM_USER, 0, 0);
@@ -172,7 +173,7 @@ TEST(WindowRegistry, DestroyedWindowsLeaveAndTheirHandlesAreNotReused)
     EXPECT_TRUE(platform::testing::window(first).messages.empty());
 
     ASSERT_TRUE(DestroyWindow(first));
-    EXPECT_TRUE(platform::testing::windows().empty());
+    EXPECT_EQ(platform::testing::windows(), before);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_FALSE(DestroyWindow(first));
     RECT rect;
@@ -183,7 +184,9 @@ TEST(WindowRegistry, DestroyedWindowsLeaveAndTheirHandlesAreNotReused)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_FALSE(IsWindow(first));
-    EXPECT_EQ(platform::testing::windows(), std::vector<HWND>{second});
+    std::vector<HWND> now = before;
+    now.push_back(second);
+    EXPECT_EQ(platform::testing::windows(), now);
 }
 
 TEST(WindowRegistry, RecordingStopsAndForgetsWhenTurnedOff)
@@ -223,6 +226,7 @@ TEST(WindowRegistry, WindowDestroyedDuringCreationIsNotReturned)
             DestroyWindow(window);
         return DefWindowProcA(window, message, wParam, lParam);
     });
+    const std::vector<HWND> before = platform::testing::windows();
     EXPECT_EQ(makeWindow("SelfDestroying"), nullptr);
-    EXPECT_TRUE(platform::testing::windows().empty());
+    EXPECT_EQ(platform::testing::windows(), before);
 }

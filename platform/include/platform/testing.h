@@ -1,10 +1,14 @@
 // The virtual machine's test API: set the machine up before a console is made and drive it
-// afterwards. Test binaries only; never installed. Each service family adds its own part under
+// afterwards. Test binaries only; never installed. Each service family has its own part under
 // platform/testing/.
 #pragma once
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/testing/Audio.h"
+#include "platform/testing/Display.h"
+#include "platform/testing/Input.h"
+#include "platform/testing/System.h"
 
 #include <cstdint>
 #include <string>
@@ -64,16 +68,3 @@ std::vector<std::string> debugOutput();
 void clearDebugOutput();
 
 }  // namespace platform::testing
-
-#if __has_include("platform/testing/Display.h")
-#include "platform/testing/Display.h"
-#endif
-#if __has_include("platform/testing/Input.h")
-#include "platform/testing/Input.h"
-#endif
-#if __has_include("platform/testing/Audio.h")
-#include "platform/testing/Audio.h"
-#endif
-#if __has_include("platform/testing/System.h")
-#include "platform/testing/System.h"
-#endif
