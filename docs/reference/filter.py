@@ -49,6 +49,12 @@ GROUPS = {
     "Connection.h": "net",
     "DatagramPort.h": "net",
     "Video.h": "video",
+    "Math3D.h": "gfx3d",
+    "Object3D.h": "gfx3d",
+    "Screen3D.h": "gfx3d",
+    "Camera.h": "gfx3d",
+    "Light.h": "gfx3d",
+    "Texture.h": "gfx3d",
     "torvik.h": None,  # the umbrella: no declarations of its own
 }
 

@@ -1,6 +1,7 @@
 // datagrams: UDP datagram ports. A port uses one number on both sides, so two ports of one
 // program sit on two loopback addresses (127.0.0.1 and 127.0.0.2) with the same number; each
-// sends to the other's address. The port number is the program's argument (47312).
+// sends to the other's address. The port number is the program's argument; without one (or
+// with 0) the first port takes the number the system hands out and the second one shares it.
 #include <torvik/torvik.h>
 
 #include <cstdio>
@@ -23,20 +24,28 @@ static void show(const char* where, DatagramPort* port)
 
 int main(int argc, char** argv)
 {
-    unsigned short number = static_cast<unsigned short>(argc > 1 ? std::atoi(argv[1]) : 47312);
+    unsigned short number = static_cast<unsigned short>(argc > 1 ? std::atoi(argv[1]) : 0);
     // [ports]
-    DatagramPort* first = newDatagramPort(number, 0x7F000001);  // 127.0.0.1
-    DatagramPort* second = newDatagramPort(number, 0x7F000002);  // 127.0.0.2
-    if (!first || !second)
-        return 1;
     // A port binds on its first send or receive, to the address it holds then; a destination
     // set before that would be bound instead. So each port is used once (a non-blocking
-    // receive that finds nothing) before it gets its destination.
+    // receive that finds nothing) before it gets its destination. Bound, a port made for
+    // number 0 holds the number the system gave it, which the second port then takes.
     char nothing[1];
-    for (DatagramPort* port : {first, second}) {
-        port->setBlocking(false);
-        port->receive(nothing, sizeof nothing);
+    DatagramPort* first = newDatagramPort(number, 0x7F000001);  // 127.0.0.1
+    if (!first)
+        return 1;
+    first->setBlocking(false);
+    first->receive(nothing, sizeof nothing);
+    number = first->getPort();
+    DatagramPort* second = number != 0 ? newDatagramPort(number, 0x7F000002) : nullptr;  // 127.0.0.2
+    if (!second) {
+        std::printf("datagrams: no port\n");
+        first->release();
+        return 1;
     }
+    second->setBlocking(false);
+    second->receive(nothing, sizeof nothing);
+    std::printf("datagrams: port %u on 127.0.0.1 and 127.0.0.2\n", number);
     first->setDestination(127, 0, 0, 2);
     second->setDestination(127, 0, 0, 1);
     // [ports]

@@ -1,7 +1,10 @@
 // echo: a TCP echo server and its client on the loopback address, in one program. The server
 // (on a thread of its own) accepts one client and sends every line back; the client talks to it
-// through the connection's standard stream. The port is the program's argument (47311).
+// through the connection's standard stream. The port is the program's argument; without one
+// (or with 0) it takes a free port the system hands out, and prints it.
 #include <torvik/torvik.h>
+
+#include <platform/winsock.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +32,38 @@ static void serve(unsigned short port)
 }
 // [server]
 
+// [free-port]
+// A server answers only once its client has come, too late to tell the client its port. So a
+// free port is found first: a socket bound to port 0 on the loopback address is given one by
+// the system, and closed again for the server to take. 0 when there is none.
+static unsigned short freePort()
+{
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, 0);
+    if (probe == INVALID_SOCKET)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    unsigned short port = 0;
+    if (bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    closesocket(probe);
+    return port;
+}
+// [free-port]
+
 int main(int argc, char** argv)
 {
-    unsigned short port = static_cast<unsigned short>(argc > 1 ? std::atoi(argv[1]) : 47311);
+    unsigned short port = static_cast<unsigned short>(argc > 1 ? std::atoi(argv[1]) : 0);
+    if (port == 0)
+        port = freePort();
+    if (port == 0) {
+        std::printf("echo: no free port\n");
+        return 1;
+    }
+    std::printf("echo: port %u\n", port);
     std::thread serverThread(serve, port);
 
     // [client]

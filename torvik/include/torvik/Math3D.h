@@ -13,10 +13,13 @@
 
 // Three floats x, y, z in this order (the layout of a Direct3D vector).
 struct Vector3D {
+    // The coordinates: x, y ("up") and z (depth: ahead of a camera that keeps its default
+    // orientation).
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
 
+    // The zero vector, or (x, y, z).
     constexpr Vector3D() = default;
     constexpr Vector3D(float x, float y, float z)
         : x(x)
@@ -28,28 +31,40 @@ struct Vector3D {
 
 // Sixteen floats, row-major, elements _11 to _44 by row and column.
 struct Matrix3D {
+    // Rows 1 to 3: the images of the x, y and z axes (rotation and scale); the fourth column is 0
+    // in every matrix but the camera's projection.
+    //@{
     float _11, _12, _13, _14;
     float _21, _22, _23, _24;
     float _31, _32, _33, _34;
+    //@}
+    // Row 4: the translation, then 1 (the projection excepted).
+    //@{
     float _41, _42, _43, _44;
+    //@}
 };
 
 // A 3 x 3 rotation block: nine floats, row-major, the same row-vector convention.
 struct Matrix3x3 {
+    // The rows: the images of the x, y and z axes.
+    //@{
     float _11, _12, _13;
     float _21, _22, _23;
     float _31, _32, _33;
+    //@}
 };
 
 // Red, green, blue and alpha, nominally 0.0-1.0 (the layout of a Direct3D colour value). Alpha is
 // ignored wherever the colour lights something.
 class fColor {
 public:
+    // Red, green, blue and alpha, in this order.
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;
     float a = 0.0f;
 
+    // Transparent black, or (r, g, b) with alpha `a` (opaque unless given).
     constexpr fColor() = default;
     constexpr fColor(float r, float g, float b, float a = 1.0f)
         : r(r)

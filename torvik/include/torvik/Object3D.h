@@ -8,10 +8,14 @@
 
 // A transform and a scale factor, in this order: how the collision tests take an object's place.
 struct Placement {
+    // The transform: fourth row the position, third row the forward direction, second row up.
     Matrix3D matrix;
+    // The uniform scale factor.
     float scale;
 };
 
+// The base of lights and meshes: their transform and scale factor, read through the accessors
+// below and changed by the derived object's own operations.
 class TORVIK_API Object3D : public Tracked {
 public:
     // The object's transform (the identity at first) and its scale factor (1.0 at first).
@@ -20,7 +24,9 @@ public:
     const Placement& getPlacement() const { return placement; }
 
 protected:
+    // Ended through the derived object's `release`, never as an Object3D.
     ~Object3D() = default;
 
+    // The transform and scale factor the accessors answer; the derived object changes them.
     Placement placement{identityMatrix, 1.0f};
 };
