@@ -33,3 +33,4 @@
 #include "torvik/Screen3D.h"
 #include "torvik/Light.h"
 #include "torvik/Camera.h"
+#include "torvik/MeshBuilder.h"
