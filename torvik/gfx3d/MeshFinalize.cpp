@@ -5,6 +5,7 @@
 #include "gfx3d/MeshWeld.h"
 #include "torvik/Report.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -17,23 +18,47 @@ struct Corner {
 
 class CornerList {
 public:
-    CornerList(float weld, std::size_t expected)
-        : welder(weldLimitOf(weld), expected)
+    CornerList(float weld, const std::vector<BuilderVertex>& vertices, std::size_t expected)
+        : limit(weldLimitOf(weld))
+        , welder(limit, vertices.size())
+        , vertices(vertices)
+        , pointOfVertex(vertices.size(), -1)
     {
         corners.reserve(expected);
     }
 
-    int add(const Vector3D& position, const Vector3D& normal, float u, float v)
+    // A corner of builder vertex `vertex`, welded by its position.
+    int add(int vertex, const Vector3D& normal)
     {
-        corners.push_back({welder.weld(position), normal, u, v});
+        const BuilderVertex& source = vertices[vertex];
+        corners.push_back({pointOf(vertex, source.position), normal, source.u, source.v});
         return static_cast<int>(corners.size() - 1);
     }
 
     std::size_t pointCount() const { return welder.getPoints().size(); }
     const Vector3D& pointAt(int point) const { return welder.getPoints()[point]; }
 
-    PointWelder welder;
     std::vector<Corner> corners;
+
+private:
+    // A position within the limit of itself welds to the same point every time: points added
+    // later all have higher indices than the first match. Others (not finite, or no welding at
+    // all) are welded anew.
+    int pointOf(int vertex, const Vector3D& position)
+    {
+        int& cached = pointOfVertex[vertex];
+        if (cached >= 0)
+            return cached;
+        int point = welder.weld(position);
+        if (squaredDistance(position, position) <= limit)
+            cached = point;
+        return point;
+    }
+
+    float limit;
+    PointWelder welder;
+    const std::vector<BuilderVertex>& vertices;
+    std::vector<int> pointOfVertex;
 };
 
 const Vector3D& positionOf(const std::vector<BuilderVertex>& vertices, const BuilderFace& face, int k)
@@ -51,8 +76,8 @@ void computeFaceNormal(const std::vector<BuilderVertex>& vertices, BuilderFace& 
 void sharedNormals(
     const std::vector<BuilderVertex>& vertices, std::vector<BuilderFace>& faces, CornerList& list)
 {
-    for (const BuilderVertex& vertex : vertices)
-        list.add(vertex.position, {}, vertex.u, vertex.v);
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        list.add(static_cast<int>(i), {});
     for (BuilderFace& face : faces) {
         computeFaceNormal(vertices, face);
         for (int k = 0; k < 3; ++k) {
@@ -70,30 +95,48 @@ void sharedNormals(
 void splitNormals(const std::vector<BuilderVertex>& vertices, std::vector<BuilderFace>& faces,
     float smoothAngle, CornerList& list)
 {
-    std::vector<std::vector<int>> facesAtPoint;
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        BuilderFace& face = faces[f];
+    for (BuilderFace& face : faces) {
         computeFaceNormal(vertices, face);
-        for (int k = 0; k < 3; ++k) {
-            const BuilderVertex& vertex = vertices[face.vertex[k]];
-            int corner = list.add(vertex.position, face.normal, vertex.u, vertex.v);
-            face.output[k] = corner;
-            std::size_t point = list.corners[corner].point;
-            if (point >= facesAtPoint.size())
-                facesAtPoint.resize(point + 1);
-            // Faces come in order, so a face already listed at this point is the last one.
-            std::vector<int>& at = facesAtPoint[point];
-            if (at.empty() || at.back() != static_cast<int>(f))
-                at.push_back(static_cast<int>(f));
-        }
+        for (int k = 0; k < 3; ++k)
+            face.output[k] = list.add(face.vertex[k], face.normal);
     }
+
+    // The faces at each point, in face order and each once: counted, then placed.
+    const std::vector<Corner>& corners = list.corners;
+    auto pointsOf = [&](const BuilderFace& face, int(&points)[3]) {
+        int count = 0;
+        for (int k = 0; k < 3; ++k) {
+            int point = corners[face.output[k]].point;
+            if (std::find(points, points + count, point) == points + count)
+                points[count++] = point;
+        }
+        return count;
+    };
+    std::vector<int> start(list.pointCount() + 1, 0);
+    for (const BuilderFace& face : faces) {
+        int points[3];
+        for (int n = pointsOf(face, points); n-- > 0;)
+            ++start[points[n] + 1];
+    }
+    for (std::size_t p = 1; p < start.size(); ++p)
+        start[p] += start[p - 1];
+    std::vector<int> facesAtPoint(start.back());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        int points[3];
+        int count = pointsOf(faces[f], points);
+        for (int n = 0; n < count; ++n)
+            facesAtPoint[fill[points[n]]++] = static_cast<int>(f);
+    }
+
     double cosLimit = std::cos(double(smoothAngle)) - 1e-10;
     for (std::size_t f = 0; f < faces.size(); ++f) {
         const BuilderFace& face = faces[f];
         for (int k = 0; k < 3; ++k) {
             Corner& corner = list.corners[face.output[k]];
             Vector3D sum = face.normal;
-            for (int g : facesAtPoint[corner.point]) {
+            for (int at = start[corner.point]; at < start[corner.point + 1]; ++at) {
+                int g = facesAtPoint[at];
                 if (g != static_cast<int>(f) && dotProduct(face.normal, faces[g].normal) >= cosLimit)
                     sum = sum + faces[g].normal;
             }
@@ -202,7 +245,7 @@ std::vector<D3DVERTEX> buildCorners(const std::vector<BuilderVertex>& vertices,
     std::vector<BuilderFace>& faces, float weld, float smoothAngle)
 {
     bool shared = smoothAngle >= sharedNormalsAngle;
-    CornerList list(weld, shared ? vertices.size() : faces.size() * 3);
+    CornerList list(weld, vertices, shared ? vertices.size() : faces.size() * 3);
     if (shared)
         sharedNormals(vertices, faces, list);
     else

@@ -9,21 +9,22 @@
 
 namespace {
 
-// Cell coordinates are clamped here; clamping keeps their order, so neighbours stay neighbours.
-constexpr double farthestCell = 1099511627776.0;
+// Cell coordinates are clamped here; clamping keeps their order, so neighbours stay neighbours
+// (far-away cells only share a slot).
+constexpr double farthestCell = 1073741824.0;
 // Beyond this tolerance every position is compared with every earlier one.
 constexpr double widestCell = 1e30;
 // Rounding of the squared distance may let a match lie a few ulps beyond sqrt(limit).
 constexpr double reachMargin = 1.0 + 1e-4;
 
-std::uint64_t hashCell(std::int64_t x, std::int64_t y, std::int64_t z)
+std::size_t hashCell(std::int32_t x, std::int32_t y, std::int32_t z)
 {
-    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-    h ^= h >> 31;
+    std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= static_cast<std::uint32_t>(z) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 29);
+    return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
 bool finite(const Vector3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -40,7 +41,7 @@ PointWelder::PointWelder(float limit, std::size_t expected)
         return;
     }
     reach = std::sqrt(double(limit)) * reachMargin;
-    cellSize = 4.0 * reach;
+    cellSize = 8.0 * reach;
     if (!(cellSize <= widestCell)) {
         mode = Mode::OneCell;
         return;
@@ -49,20 +50,19 @@ PointWelder::PointWelder(float limit, std::size_t expected)
     std::size_t size = 64;
     while (size < expected * 2)
         size *= 2;
-    table.resize(size);
-    occupied.assign(size, 0);
+    table.assign(size, Cell{});
 }
 
-std::int64_t PointWelder::cellOf(double coordinate) const
+std::int32_t PointWelder::cellOf(double coordinate) const
 {
     double cell = std::clamp(std::floor(coordinate / cellSize), -farthestCell, farthestCell);
-    return static_cast<std::int64_t>(cell);
+    return static_cast<std::int32_t>(cell);
 }
 
-PointWelder::Cell* PointWelder::find(std::int64_t x, std::int64_t y, std::int64_t z)
+PointWelder::Cell* PointWelder::find(std::int32_t x, std::int32_t y, std::int32_t z)
 {
     std::size_t mask = table.size() - 1;
-    for (std::size_t slot = hashCell(x, y, z) & mask; occupied[slot]; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hashCell(x, y, z) & mask; table[slot].head >= 0; slot = (slot + 1) & mask) {
         Cell& cell = table[slot];
         if (cell.x == x && cell.y == y && cell.z == z)
             return &cell;
@@ -70,35 +70,30 @@ PointWelder::Cell* PointWelder::find(std::int64_t x, std::int64_t y, std::int64_
     return nullptr;
 }
 
-PointWelder::Cell& PointWelder::insertCell(std::int64_t x, std::int64_t y, std::int64_t z)
+void PointWelder::insertCell(std::int32_t x, std::int32_t y, std::int32_t z, int point)
 {
     if ((used + 1) * 2 > table.size())
         grow();
     std::size_t mask = table.size() - 1;
     std::size_t slot = hashCell(x, y, z) & mask;
-    while (occupied[slot])
+    while (table[slot].head >= 0)
         slot = (slot + 1) & mask;
-    occupied[slot] = 1;
     ++used;
-    table[slot] = Cell{x, y, z, -1, -1};
-    return table[slot];
+    table[slot] = Cell{x, y, z, point, point};
 }
 
 void PointWelder::grow()
 {
     std::vector<Cell> old = std::move(table);
-    std::vector<std::uint8_t> wasOccupied = std::move(occupied);
     table.assign(old.size() * 2, Cell{});
-    occupied.assign(old.size() * 2, 0);
     std::size_t mask = table.size() - 1;
-    for (std::size_t i = 0; i < old.size(); ++i) {
-        if (!wasOccupied[i])
+    for (const Cell& cell : old) {
+        if (cell.head < 0)
             continue;
-        std::size_t slot = hashCell(old[i].x, old[i].y, old[i].z) & mask;
-        while (occupied[slot])
+        std::size_t slot = hashCell(cell.x, cell.y, cell.z) & mask;
+        while (table[slot].head >= 0)
             slot = (slot + 1) & mask;
-        occupied[slot] = 1;
-        table[slot] = old[i];
+        table[slot] = cell;
     }
 }
 
@@ -134,26 +129,24 @@ int PointWelder::weld(const Vector3D& p)
     if (!finite(p))
         return append(p);
 
-    std::int64_t low[3] = {cellOf(p.x - reach), cellOf(p.y - reach), cellOf(p.z - reach)};
-    std::int64_t high[3] = {cellOf(p.x + reach), cellOf(p.y + reach), cellOf(p.z + reach)};
+    std::int32_t low[3] = {cellOf(p.x - reach), cellOf(p.y - reach), cellOf(p.z - reach)};
+    std::int32_t high[3] = {cellOf(p.x + reach), cellOf(p.y + reach), cellOf(p.z + reach)};
     int best = -1;
-    for (std::int64_t x = low[0]; x <= high[0]; ++x)
-        for (std::int64_t y = low[1]; y <= high[1]; ++y)
-            for (std::int64_t z = low[2]; z <= high[2]; ++z)
+    for (std::int32_t x = low[0]; x <= high[0]; ++x)
+        for (std::int32_t y = low[1]; y <= high[1]; ++y)
+            for (std::int32_t z = low[2]; z <= high[2]; ++z)
                 if (const Cell* cell = find(x, y, z))
                     best = firstInCell(*cell, p, best);
     if (best >= 0)
         return best;
 
     int index = append(p);
-    std::int64_t x = cellOf(p.x), y = cellOf(p.y), z = cellOf(p.z);
-    Cell* cell = find(x, y, z);
-    if (!cell)
-        cell = &insertCell(x, y, z);
-    if (cell->tail < 0)
-        cell->head = index;
-    else
+    std::int32_t x = cellOf(p.x), y = cellOf(p.y), z = cellOf(p.z);
+    if (Cell* cell = find(x, y, z)) {
         next[cell->tail] = index;
-    cell->tail = index;
+        cell->tail = index;
+    } else {
+        insertCell(x, y, z, index);
+    }
     return index;
 }

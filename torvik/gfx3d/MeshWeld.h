@@ -1,8 +1,8 @@
 // PointWelder: the distinct positions of a model, each new position welded to the first earlier
-// one within the weld tolerance. The earlier positions sit in a spatial hash of cubic cells four
+// one within the weld tolerance. The earlier positions sit in a spatial hash of cubic cells eight
 // tolerances wide, so a position is compared only with those of the one to eight cells its
-// tolerance box touches; the smallest index matching there is the first in insertion order.
-// Stands on the 3D math types.
+// tolerance box touches (mostly one or two); the smallest index matching there is the first in insertion
+// order. Stands on the 3D math types.
 #pragma once
 
 #include "torvik/Math3D.h"
@@ -21,15 +21,17 @@ public:
 
 private:
     enum class Mode { Never, OneCell, Cells };
+    // A slot of the table is free while its head is -1.
     struct Cell {
-        std::int64_t x, y, z;
+        std::int32_t x, y, z;
         int head = -1;
         int tail = -1;
     };
 
-    std::int64_t cellOf(double coordinate) const;
-    Cell* find(std::int64_t x, std::int64_t y, std::int64_t z);
-    Cell& insertCell(std::int64_t x, std::int64_t y, std::int64_t z);
+    std::int32_t cellOf(double coordinate) const;
+    Cell* find(std::int32_t x, std::int32_t y, std::int32_t z);
+    // A new cell holding `point` alone.
+    void insertCell(std::int32_t x, std::int32_t y, std::int32_t z, int point);
     void grow();
     int firstInCell(const Cell& cell, const Vector3D& p, int best) const;
     int append(const Vector3D& p);
@@ -43,6 +45,5 @@ private:
     std::vector<int> next;
     // Open addressing, a power of two in size; `used` cells in it.
     std::vector<Cell> table;
-    std::vector<std::uint8_t> occupied;
     std::size_t used = 0;
 };

@@ -218,8 +218,9 @@ TEST(FinalizeEquality, DegenerateModels)
         {0.1f, 0, 0}, {0, 0.0999f, 0}, {5, 5, 5}};
     for (const Vector3D& p : positions)
         model.vertices.push_back({p, 0.0f, 0.0f});
-    const std::uint16_t faces[][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 4}, {4, 2, 0}, {5, 2, 4}, {6, 7, 4},
-        {8, 2, 4}, {9, 10, 4}, {11, 0, 4}, {12, 13, 0}, {2, 2, 2}, {0, 4, 12}, {1, 4, 2}};
+    const std::uint16_t faces[][3]
+        = {{0, 1, 2}, {0, 2, 3}, {0, 2, 4}, {4, 2, 0}, {5, 2, 4}, {6, 7, 4}, {8, 2, 4}, {9, 10, 4},
+            {11, 0, 4}, {12, 13, 0}, {2, 2, 2}, {0, 4, 12}, {1, 4, 2}, {5, 4, 2}, {6, 5, 7}, {5, 5, 8}};
     for (const auto& indices : faces) {
         BuilderFace face;
         std::copy(std::begin(indices), std::end(indices), face.vertex);
