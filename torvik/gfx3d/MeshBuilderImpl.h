@@ -7,6 +7,8 @@
 #include "gfx3d/MeshFinalize.h"
 #include "torvik/MeshBuilder.h"
 
+class MeshMaterial;
+
 class MeshBuilderImpl final : public MeshBuilder {
 public:
     MeshBuilderImpl() = default;
@@ -28,8 +30,13 @@ public:
     int addMaterial(const char* name, const D3DMATERIAL* material, Texture* texture, int smooth) override;
     int addColorMaterial(const char* name, unsigned diffuse, unsigned specular, unsigned emissive,
         float power, Texture* texture, int smooth) override;
+    int loadFromMesh(const Mesh* mesh) override;
     int setBillboard(int flag) override;
     int isBillboard() override;
+    Mesh* finalize(float weld, float smoothAngle) override;
+    Mesh* makeCube(unsigned colour, float size) override;
+    Mesh* makeSphere(const Vector3D* position, float radius, Texture* texture, int inside) override;
+    Mesh* makeBillboardDisc(const Vector3D* position, float radius, int red, int green, int blue) override;
 
     // ---- For the library's own use (finalisation, the ready-made shapes, X files) ----
     // Appends a material of `count` frames (and as many durations, when not null); an empty or
@@ -45,6 +52,9 @@ public:
     const std::vector<BuilderMaterial>& getMaterials() const { return materials; }
 
 private:
+    // The Direct3D material frames of `source` into `target`; 0, -1104 or -1110.
+    int makeFrames(const BuilderMaterial& source, MeshMaterial& target);
+
     std::vector<BuilderVertex> vertices;
     std::vector<BuilderFace> faces;
     std::vector<BuilderMaterial> materials;

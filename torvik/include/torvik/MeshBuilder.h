@@ -14,6 +14,7 @@
 #include "torvik/Tracked.h"
 
 struct D3DMATERIAL;
+class Mesh;
 class Texture;
 
 // Library result codes of the mesh builder.
@@ -54,11 +55,31 @@ public:
     virtual int addColorMaterial(const char* name, unsigned diffuse, unsigned specular, unsigned emissive,
         float power, Texture* texture, int smooth)
         = 0;
-    // 11-13 (reading a mesh back, the oriented and reduced copies) come with the mesh.
+    // 11: replaces the content with the mesh's: its materials (first frame, no texture, smooth),
+    // its vertices placed by its matrix (normals dropped) and its triangles with their materials.
+    virtual int loadFromMesh(const Mesh* mesh) = 0;
+    // 12-13 (the oriented and reduced copies) come with the mesh repairs.
     // 14: stores the billboard flag (a finalised billboard builder faces the camera) and returns
     // it. 15: the flag.
     virtual int setBillboard(int flag) = 0;
     virtual int isBillboard() = 0;
+    // 16: a new mesh: positions whose squared distance is at most `weld` are one (weld 0 joins
+    // equal positions, a negative weld none); a corner's normal averages the faces at its
+    // position within `smoothAngle` radians of its own face (pi or more: one normal per vertex);
+    // corners left equal merge; faces are grouped by material (by index, else by name). Null
+    // without a 3D screen (last error unchanged), or with the last error: -1 for faces naming
+    // missing vertices, no faces or more than 65535 vertices; -1104/-1110 for refused materials;
+    // a Direct3D result for a refused vertex buffer. The builder's lists stay as they are.
+    virtual Mesh* finalize(float weld, float smoothAngle) = 0;
+    // 17: fills this (empty) builder with a cube of edge `size` in the material "Plain" of the
+    // 16-bit pixel `colour` and finalises it without welding, one normal per corner.
+    virtual Mesh* makeCube(unsigned colour, float size) = 0;
+    // 18: a sphere of `radius` at `position` (8 rings, 138 vertices) in the material "White"
+    // with `texture`; `inside` non-zero turns its faces inwards and makes it glow. The lists are
+    // not used.
+    virtual Mesh* makeSphere(const Vector3D* position, float radius, Texture* texture, int inside) = 0;
+    // 19: a disc of `radius` at `position` facing the camera, glowing in the 8-bit components.
+    virtual Mesh* makeBillboardDisc(const Vector3D* position, float radius, int red, int green, int blue) = 0;
 
 protected:
     virtual ~MeshBuilder() = default;
@@ -68,3 +89,5 @@ protected:
 // durations, texture and smooth flag) in the same orders; the billboard flag is not copied.
 // Null only when memory runs out.
 TORVIK_API MeshBuilder* newMeshBuilder(const MeshBuilder* other = nullptr);
+// A new builder holding what loadFromMesh reads from `mesh`.
+TORVIK_API MeshBuilder* newMeshBuilder(const Mesh* mesh);

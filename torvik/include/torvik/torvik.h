@@ -33,4 +33,5 @@
 #include "torvik/Screen3D.h"
 #include "torvik/Light.h"
 #include "torvik/Camera.h"
+#include "torvik/Mesh.h"
 #include "torvik/MeshBuilder.h"
