@@ -9,6 +9,7 @@
 // backend when a display
 // (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
 #include "Assets.h"
+#include "MeshShow.h"
 #include "Scene.h"
 #include "Spinner.h"
 
@@ -213,6 +214,8 @@ int main(int argc, char** argv)
         }
         // A lit torus spins over the 2D scene (drawn after it, before the square and pointer).
         Spinner spinner(console, assets.picture());
+        // Meshes from the builder, one textured through the cache, two that collide.
+        MeshShow meshShow(console, "picture.bmp");
         while (status == 0 && !quitRequested && frames < options.frames) {
             pumpMessages();
             if (options.milliseconds > 0
@@ -227,6 +230,8 @@ int main(int argc, char** argv)
                 screen->blit(picture, 632 - picture->getWidth(), 8, 0, 0, -1, -1, 0);
             if (spinner.ready())
                 spinner.draw(frames);
+            if (meshShow.ready())
+                meshShow.draw(frames);
             movePlayer(console, player);
             assets.follow(console, player.x, player.y);
             drawPlayerAndPointer(console, player);
@@ -242,7 +247,7 @@ int main(int argc, char** argv)
             frameSeconds = getFrameTime();
             Sleep(10);
         }
-        assetsSummary = assets.describe() + "; " + spinner.describe();
+        assetsSummary = assets.describe() + "; " + spinner.describe() + "; " + meshShow.describe();
     }
     for (DWORD held = GetTickCount(); status == 0 && !quitRequested
          && GetTickCount() - held < static_cast<DWORD>(options.holdMilliseconds);) {

@@ -43,7 +43,10 @@ TextureSurface::TextureSurface(DisplayScreen& screen, int software, int width, i
     , fullHeight(height)
 {
     createDesc.dwSize = DDSURFACEDESC2_SIZE;
-    createDesc.dwFlags = textureFlags;
+    // The screen's 16-bit format, as every bitmap has: on a desktop of another depth the
+    // display's own format would give a texture the 2D layer and the device cannot use.
+    createDesc.dwFlags = textureFlags | DDSD_PIXELFORMAT;
+    createDesc.ddpfPixelFormat = screen.getSurfacePixelFormat();
     createDesc.dwWidth = DWORD(width);
     createDesc.dwHeight = DWORD(height);
     createDesc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;

@@ -216,3 +216,24 @@ TEST_F(TextureTest, TheConsolesCacheStaysAndGoesAtShutdown)
 }
 
 }  // namespace
+
+namespace {
+
+class TextureOnDeepDesktopTest : public gfx3dtest::Screen3DFixture { };
+
+// A window on a 32-bit desktop still has a 16-bit screen; its textures take the screen's format.
+TEST_F(TextureOnDeepDesktopTest, TexturesTakeTheScreensFormat)
+{
+    platform::testing::setDesktop(1600, 1200, 32);
+    ASSERT_NE(openScreen3D(), nullptr);
+    Texture* texture = newTexture(32, 32, -1, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->getD3DTexture(), nullptr);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = DDSURFACEDESC2_SIZE;
+    ASSERT_EQ(texture->getSurface()->GetSurfaceDesc(&desc), DD_OK);
+    EXPECT_EQ(desc.ddpfPixelFormat.dwRGBBitCount, 16u);
+    texture->release();
+}
+
+}  // namespace
