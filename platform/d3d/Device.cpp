@@ -6,6 +6,7 @@
 #include "d3d/Surfaces.h"
 #include "d3d/Texture.h"
 #include "d3d/Viewport.h"
+#include "d3d/Workers.h"
 
 #include "ddraw/Surface.h"
 #include "host/Fault.h"
@@ -435,22 +436,42 @@ HRESULT Device::clear(
     float depthValue = std::isfinite(z) ? std::clamp(z, 0.0f, 1.0f) : 1.0f;
     uint16_t depth = static_cast<uint16_t>(std::lround(depthValue * 65535.0f));
     PixelPlane depthPlane = depth_ ? planeOf(*depth_) : PixelPlane{};
+    // Large clears are split into row stripes over the render threads.
+    struct Fill {
+        PixelPlane target, depth;
+        int64_t left, top, right, bottom;
+        bool colour, z;
+        uint16_t pixel, depthValue;
+        int stripes;
+    };
     for (DWORD i = 0; i < count; ++i) {
-        int64_t left = std::max<int64_t>(rects[i].x1, areaLeft),
-                top = std::max<int64_t>(rects[i].y1, areaTop);
-        int64_t right = std::min<int64_t>(rects[i].x2, areaRight);
-        int64_t bottom = std::min<int64_t>(rects[i].y2, areaBottom);
-        for (int64_t y = top; y < bottom; ++y) {
-            if (flags & D3DCLEAR_TARGET)
-                std::fill(
-                    target.row(static_cast<int>(y)) + left, target.row(static_cast<int>(y)) + right, pixel);
-            if ((flags & D3DCLEAR_ZBUFFER) && y < depthPlane.height) {
-                int64_t depthRight = std::min<int64_t>(right, depthPlane.width);
-                if (left < depthRight)
-                    std::fill(depthPlane.row(static_cast<int>(y)) + left,
-                        depthPlane.row(static_cast<int>(y)) + depthRight, depth);
-            }
-        }
+        Fill fill{target, depthPlane, std::max<int64_t>(rects[i].x1, areaLeft),
+            std::max<int64_t>(rects[i].y1, areaTop), std::min<int64_t>(rects[i].x2, areaRight),
+            std::min<int64_t>(rects[i].y2, areaBottom), (flags & D3DCLEAR_TARGET) != 0,
+            (flags & D3DCLEAR_ZBUFFER) != 0, pixel, depth, 1};
+        if (fill.left >= fill.right || fill.top >= fill.bottom)
+            continue;
+        int64_t pixels = (fill.right - fill.left) * (fill.bottom - fill.top);
+        fill.stripes = static_cast<int>(std::clamp<int64_t>(pixels >> 15, 1, fill.bottom - fill.top));
+        runParallel(
+            fill.stripes,
+            [](void* context, int stripe) {
+                const Fill& f = *static_cast<const Fill*>(context);
+                int64_t rows = f.bottom - f.top;
+                int64_t from = f.top + rows * stripe / f.stripes,
+                        to = f.top + rows * (stripe + 1) / f.stripes;
+                for (int64_t y = from; y < to; ++y) {
+                    int row = static_cast<int>(y);
+                    if (f.colour)
+                        std::fill(f.target.row(row) + f.left, f.target.row(row) + f.right, f.pixel);
+                    if (f.z && y < f.depth.height) {
+                        int64_t depthRight = std::min<int64_t>(f.right, f.depth.width);
+                        if (f.left < depthRight)
+                            std::fill(f.depth.row(row) + f.left, f.depth.row(row) + depthRight, f.depthValue);
+                    }
+                }
+            },
+            &fill);
     }
     touchTargets();
     return D3D_OK;

@@ -270,6 +270,7 @@ HRESULT Device::draw(const DrawCall& call, DWORD flags)
     // Transformed vertices carry their own fog factor; fog is on for them with the render state.
     if (call.format == D3DFVF_TLVERTEX)
         valid_.fog = renderStates_[D3DRENDERSTATE_FOGENABLE];
+    valid_.attributes = spanAttributes(valid_);
     pipeline_.draw(valid_, call);
     touchTargets();
     return D3D_OK;

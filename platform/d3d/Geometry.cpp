@@ -26,7 +26,6 @@ void transformRow(const float* p, float w, const float* m, float* out)
 }
 
 float clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }  // NaN becomes 0
-float clamp255(float v) { return v > 0 ? (v < 255 ? v : 255) : 0; }
 
 float fogFactor(const ValidState& s, float distance)
 {
@@ -291,18 +290,25 @@ bool setup(const ValidState& s, const ScreenVertex* corners[3], const ShadedVert
         return false;
     t.rowBegin = static_cast<int>(top);
     t.rowEnd = static_cast<int>(bottom);
+    auto slope = [&](int a, int b) { return t.y[b] > t.y[a] ? (t.x[b] - t.x[a]) / (t.y[b] - t.y[a]) : 0.0; };
+    t.slope[0] = slope(0, 2);
+    t.slope[1] = slope(0, 1);
+    t.slope[2] = slope(1, 2);
     // The long edge (0 to 2) is on the left when corner 1 lies to its right.
     double side = (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]) - (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]);
     t.longEdgeLeft = side < 0;
 
     t.originX = static_cast<float>(a.x);
     t.originY = static_cast<float>(a.y);
-    double x1 = b.x - a.x, y1 = b.y - a.y, x2 = c.x - a.x, y2 = c.y - a.y;
+    const double x1 = b.x - a.x, y1 = b.y - a.y, x2 = c.x - a.x, y2 = c.y - a.y;
+    const double inverseArea = 1.0 / area;
     for (int k = 0; k < attrCount; ++k) {
+        if (!(s.attributes & (1u << k)))
+            continue;
         double d1 = b.a[k] - a.a[k], d2 = c.a[k] - a.a[k];
         t.a0[k] = a.a[k];
-        t.dadx[k] = static_cast<float>((d1 * y2 - d2 * y1) / area);
-        t.dady[k] = static_cast<float>((d2 * x1 - d1 * x2) / area);
+        t.dadx[k] = static_cast<float>((d1 * y2 - d2 * y1) * inverseArea);
+        t.dady[k] = static_cast<float>((d2 * x1 - d1 * x2) * inverseArea);
     }
     if (s.flat) {
         const float flat[6]
@@ -369,8 +375,10 @@ void Pipeline::shadeVertices(const ValidState& state, const DrawCall& call, uint
 {
     if (call.format == D3DFVF_VERTEX) {
         const auto* in = reinterpret_cast<const D3DVERTEX*>(call.vertices);
-        for (uint32_t i = begin; i < end; ++i)
+        for (uint32_t i = begin; i < end; ++i) {
             shadeUntransformed(state, in[i], vertices_[i]);
+            outcodes_[i] = static_cast<uint8_t>(outcode(state, vertices_[i]));
+        }
     } else {
         const auto* in = reinterpret_cast<const D3DTLVERTEX*>(call.vertices);
         for (uint32_t i = begin; i < end; ++i)
@@ -382,6 +390,10 @@ void Pipeline::setupTriangles(
     const ValidState& state, const DrawCall& call, Chunk& chunk, uint32_t first, uint32_t last)
 {
     chunk.triangles.clear();
+    if (static_cast<int>(chunk.bands.size()) < bandCount_)
+        chunk.bands.resize(bandCount_);
+    for (int band = 0; band < bandCount_; ++band)
+        chunk.bands[band].clear();
     bool transformed = call.format == D3DFVF_TLVERTEX;
     for (uint32_t i = first; i < last; ++i) {
         uint32_t index[3];
@@ -393,7 +405,7 @@ void Pipeline::setupTriangles(
         for (int k = 0; k < 3; ++k)
             poly.v[k] = vertices_[index[k]];
         if (!transformed) {
-            int a = outcode(state, poly.v[0]), b = outcode(state, poly.v[1]), c = outcode(state, poly.v[2]);
+            int a = outcodes_[index[0]], b = outcodes_[index[1]], c = outcodes_[index[2]];
             if (a & b & c)
                 continue;
             if (a | b | c)
@@ -412,8 +424,14 @@ void Pipeline::setupTriangles(
         for (int k = 1; k + 1 < poly.count; ++k) {
             const ScreenVertex* corners[3] = {&screen[0], &screen[k], &screen[k + 1]};
             chunk.triangles.emplace_back();
-            if (!setup(state, corners, vertices_[index[0]], chunk.triangles.back()))
+            const Triangle& t = chunk.triangles.back();
+            if (!setup(state, corners, vertices_[index[0]], chunk.triangles.back())) {
                 chunk.triangles.pop_back();
+                continue;
+            }
+            uint32_t number = static_cast<uint32_t>(chunk.triangles.size() - 1);
+            for (int b = t.rowBegin >> bandShift; b <= (t.rowEnd - 1) >> bandShift; ++b)
+                chunk.bands[b].push_back(number);
         }
     }
 }
@@ -425,9 +443,12 @@ void Pipeline::draw(const ValidState& state, const DrawCall& call)
         || state.scissor[1] >= state.scissor[3])
         return;
     span_ = chooseSpan(state);
+    bandCount_ = (state.scissor[3] + (1 << bandShift) - 1) >> bandShift;
     int threads = renderThreads();
-    if (vertices_.size() < call.vertexCount)
+    if (vertices_.size() < call.vertexCount) {
         vertices_.resize(call.vertexCount);
+        outcodes_.resize(call.vertexCount);
+    }
 
     // Small draws stay on the caller: waking the pool costs more than they do.
     constexpr uint32_t verticesPerPart = 512, trianglesPerPart = 512;
@@ -460,17 +481,28 @@ void Pipeline::draw(const ValidState& state, const DrawCall& call)
         },
         &job);
 
+    // The bands the draw reaches, each on one thread; a small draw stays on the caller.
+    int firstBand = bandCount_, lastBand = -1;
     uint64_t rows = 0;
     for (int c = 0; c < chunkCount_; ++c)
-        for (const Triangle& t : chunks_[c].triangles)
+        for (const Triangle& t : chunks_[c].triangles) {
             rows += t.rowEnd - t.rowBegin;
-    int slots = rows < 64 ? 1 : threads;
-    job.parts = slots;
+            firstBand = std::min(firstBand, t.rowBegin >> bandShift);
+            lastBand = std::max(lastBand, (t.rowEnd - 1) >> bandShift);
+        }
+    if (lastBand < firstBand)
+        return;
+    if (rows < 64) {
+        for (int band = firstBand; band <= lastBand; ++band)
+            rasteriseBand(state, band);
+        return;
+    }
+    job.parts = firstBand;
     runParallel(
-        slots,
-        [](void* context, int slot) {
+        lastBand - firstBand + 1,
+        [](void* context, int item) {
             auto& j = *static_cast<Job*>(context);
-            j.pipeline->rasterise(*j.state, slot, j.parts);
+            j.pipeline->rasteriseBand(*j.state, j.parts + item);
         },
         &job);
 }

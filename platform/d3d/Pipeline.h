@@ -101,6 +101,9 @@ struct ValidState {
     ColourLayout layout;
     ColourLayout textureLayout;
     bool textureMatchesTarget = true;
+
+    // The attributes the chosen span reads (bits of Attribute).
+    unsigned attributes = ~0u;
 };
 
 // A vertex after the vertex stage: clip-space position (or screen position for transformed
@@ -132,6 +135,9 @@ enum Attribute {
 
 struct Triangle {
     double x[3], y[3];  // sorted by y
+    // x per row of the edges 0–2, 0–1 and 1–2. Two triangles sharing an edge compute its slope
+    // from the same corners in the same order, so no pixel is drawn twice or lost between them.
+    double slope[3];
     bool longEdgeLeft;  // the edge from corner 0 to corner 2 is on the left
     int rowBegin, rowEnd;
     float a0[attrCount], dadx[attrCount], dady[attrCount];
@@ -139,6 +145,8 @@ struct Triangle {
 };
 
 // A draw as the device hands it over.
+constexpr int bandShift = 3;  // 8 rows per band
+
 struct DrawCall {
     D3DPRIMITIVETYPE type;
     DWORD format;  // D3DFVF_VERTEX or D3DFVF_TLVERTEX
@@ -151,6 +159,8 @@ struct DrawCall {
 // The span function chosen for a feature set.
 using SpanFunction = void (*)(const ValidState& state, const Triangle& t, int y, int xBegin, int xEnd);
 SpanFunction chooseSpan(const ValidState& state);
+// The attributes that span reads (bits of Attribute).
+unsigned spanAttributes(const ValidState& state);
 
 // The pipeline of one device: its scratch memory lives as long as the device.
 class Pipeline {
@@ -158,17 +168,22 @@ public:
     void draw(const ValidState& state, const DrawCall& call);
 
 private:
+    // The triangles of a contiguous range of the draw, and for each band of rows the ones that
+    // reach into it, in draw order.
     struct Chunk {
         std::vector<Triangle> triangles;
+        std::vector<std::vector<uint32_t>> bands;
     };
     void shadeVertices(const ValidState& state, const DrawCall& call, uint32_t begin, uint32_t end);
     void setupTriangles(
         const ValidState& state, const DrawCall& call, Chunk& chunk, uint32_t first, uint32_t last);
-    void rasterise(const ValidState& state, int slot, int slots);
+    void rasteriseBand(const ValidState& state, int band);
 
     std::vector<ShadedVertex> vertices_;
+    std::vector<uint8_t> outcodes_;  // clip planes each vertex is outside of
     std::vector<Chunk> chunks_;
     int chunkCount_ = 0;
+    int bandCount_ = 0;
     SpanFunction span_ = nullptr;
 };
 

@@ -66,6 +66,8 @@ struct TexelWalk {
     uint32_t u, v;
     int32_t du, dv;
     bool magnified;
+    bool powerOfTwo;
+    uint32_t uMask, vMask;
 };
 
 uint32_t wrapTexel(uint32_t i, int size)
@@ -79,29 +81,54 @@ uint32_t fixedTexel(float t, int size)
     if (!std::isfinite(t))
         return 0;
     float period = static_cast<float>(size);
-    t -= std::floor(t / period) * period;
+    if (!(t >= 0 && t < period))
+        t -= std::floor(t / period) * period;
+    if (!(t >= 0 && t <= period))  // beyond float precision: any texel is as right as another
+        t = 0;
     return static_cast<uint32_t>(static_cast<int64_t>(t * 65536.0f));
 }
 
 int32_t fixedStep(float s) { return static_cast<int32_t>(clampTo(s, -32767.0f, 32767.0f) * 65536.0f); }
 
-void beginSegment(const ValidState& s, const Triangle& t, float y, int x0, int n, TexelWalk& walk)
+// Perspective-correct texture coordinates along a run: exact at the ends of each segment.
+struct Perspective {
+    float q, uq, vq;  // at the current segment's start
+    float dq, duq, dvq;  // per pixel along the row
+    float u, v;  // exact coordinates at the segment's start
+
+    void begin(const Triangle& t, float x, float y)
+    {
+        q = evaluate(t, attrQ, x, y);
+        uq = evaluate(t, attrUQ, x, y);
+        vq = evaluate(t, attrVQ, x, y);
+        dq = t.dadx[attrQ];
+        duq = t.dadx[attrUQ];
+        dvq = t.dadx[attrVQ];
+        float inverse = 1.0f / std::max(q, 1e-20f);
+        u = uq * inverse;
+        v = vq * inverse;
+    }
+};
+
+// Chooses the level for a segment of n pixels (`steps` pixels to its exact end, which is the
+// next segment's start while the run goes on) and sets up the walk across it.
+void beginSegment(const ValidState& s, const Triangle& t, Perspective& p, int steps, TexelWalk& walk)
 {
-    float xa = static_cast<float>(x0), xb = static_cast<float>(x0 + n - 1);
-    float qa = std::max(evaluate(t, attrQ, xa, y), 1e-20f);
-    float qb = std::max(evaluate(t, attrQ, xb, y), 1e-20f);
-    float ua = evaluate(t, attrUQ, xa, y) / qa, va = evaluate(t, attrVQ, xa, y) / qa;
-    float ub = evaluate(t, attrUQ, xb, y) / qb, vb = evaluate(t, attrVQ, xb, y) / qb;
+    float qb = p.q + p.dq * steps, uqb = p.uq + p.duq * steps, vqb = p.vq + p.dvq * steps;
+    float inverse = 1.0f / std::max(qb, 1e-20f);
+    float ub = uqb * inverse, vb = vqb * inverse;
 
     int level = 0;
     walk.magnified = true;
-    if (s.levelCount > 0) {
+    // The footprint matters only for choosing a level or between two filters.
+    if ((s.mipmaps && s.levelCount > 1) || s.linearMag != s.linearMin) {
         // Footprint of a pixel in texels of the top level: the larger of the two screen axes.
         float w0 = static_cast<float>(s.levels[0].width), h0 = static_cast<float>(s.levels[0].height);
-        float dudx = (t.dadx[attrUQ] - ua * t.dadx[attrQ]) / qa * w0;
-        float dvdx = (t.dadx[attrVQ] - va * t.dadx[attrQ]) / qa * h0;
-        float dudy = (t.dady[attrUQ] - ua * t.dady[attrQ]) / qa * w0;
-        float dvdy = (t.dady[attrVQ] - va * t.dady[attrQ]) / qa * h0;
+        float qa = std::max(p.q, 1e-20f);
+        float dudx = (t.dadx[attrUQ] - p.u * t.dadx[attrQ]) / qa * w0;
+        float dvdx = (t.dadx[attrVQ] - p.v * t.dadx[attrQ]) / qa * h0;
+        float dudy = (t.dady[attrUQ] - p.u * t.dady[attrQ]) / qa * w0;
+        float dvdy = (t.dady[attrVQ] - p.v * t.dady[attrQ]) / qa * h0;
         float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
         float lod = 0.5f * std::log2(rho2);
         walk.magnified = !(lod > 0);
@@ -109,21 +136,28 @@ void beginSegment(const ValidState& s, const Triangle& t, float y, int x0, int n
             level = std::min(static_cast<int>(std::ceil(lod + 0.5f)) - 1, s.levelCount - 1);
     }
     walk.level = &s.levels[level];
-    float w = static_cast<float>(walk.level->width), h = static_cast<float>(walk.level->height);
-    walk.u = fixedTexel(ua * w, walk.level->width);
-    walk.v = fixedTexel(va * h, walk.level->height);
-    float steps = n > 1 ? static_cast<float>(n - 1) : 1.0f;
-    walk.du = fixedStep((ub - ua) * w / steps);
-    walk.dv = fixedStep((vb - va) * h / steps);
-    if (!std::isfinite(ub - ua))
-        walk.du = 0;
-    if (!std::isfinite(vb - va))
-        walk.dv = 0;
+    const int lw = walk.level->width, lh = walk.level->height;
+    walk.powerOfTwo = (lw & (lw - 1)) == 0 && (lh & (lh - 1)) == 0;
+    walk.uMask = static_cast<uint32_t>(lw - 1);
+    walk.vMask = static_cast<uint32_t>(lh - 1);
+    float w = static_cast<float>(lw), h = static_cast<float>(lh);
+    walk.u = fixedTexel(p.u * w, lw);
+    walk.v = fixedTexel(p.v * h, lh);
+    float perStep = 1.0f / static_cast<float>(std::max(steps, 1));
+    walk.du = std::isfinite(ub - p.u) ? fixedStep((ub - p.u) * w * perStep) : 0;
+    walk.dv = std::isfinite(vb - p.v) ? fixedStep((vb - p.v) * h * perStep) : 0;
+    p.q = qb;
+    p.uq = uqb;
+    p.vq = vqb;
+    p.u = ub;
+    p.v = vb;
 }
 
 uint16_t pointTexel(const TexelWalk& w)
 {
     const PixelPlane& l = *w.level;
+    if (w.powerOfTwo)
+        return l.row(static_cast<int>((w.v >> 16) & w.vMask))[(w.u >> 16) & w.uMask];
     return l.row(wrapTexel(w.v >> 16, l.height))[wrapTexel(w.u >> 16, l.width)];
 }
 
@@ -172,11 +206,14 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
     const bool copyTexel = Texture == pointTexture && !Modulate && !Fog && !specular && s.textureMatchesTarget
         && !s.diffuseOnly;
 
+    Perspective perspective{};
+    if constexpr (Texture != noTexture)
+        perspective.begin(t, static_cast<float>(xBegin), fy);
     for (int x = xBegin; x < xEnd;) {
         int segment = std::min(segmentLength, xEnd - x);
         TexelWalk walk{};
         if constexpr (Texture != noTexture)
-            beginSegment(s, t, fy, x, segment, walk);
+            beginSegment(s, t, perspective, xEnd - x > segmentLength ? segmentLength : segment - 1, walk);
         for (int end = x + segment; x < end; ++x) {
             uint16_t zValue = 0;
             if constexpr (ZTest || ZWrite)
@@ -271,6 +308,24 @@ constexpr std::array<SpanFunction, sizeof...(I)> spanTable(std::integer_sequence
 constexpr auto spans = spanTable(std::make_integer_sequence<int, spanCount>());
 
 }  // namespace
+
+unsigned spanAttributes(const ValidState& s)
+{
+    bool depth = s.depth.bits != nullptr && (s.zTest || s.zWrite);
+    bool textured = s.levelCount > 0 && !s.diffuseOnly;
+    unsigned bits = 0;
+    if (depth)
+        bits |= 1u << attrZ;
+    if (textured)
+        bits |= (1u << attrQ) | (1u << attrUQ) | (1u << attrVQ);
+    if (!textured || s.modulate)
+        bits |= (1u << attrR) | (1u << attrG) | (1u << attrB);
+    if (s.specular)
+        bits |= (1u << attrSR) | (1u << attrSG) | (1u << attrSB);
+    if (s.fog)
+        bits |= 1u << attrFog;
+    return bits;
+}
 
 SpanFunction chooseSpan(const ValidState& s)
 {

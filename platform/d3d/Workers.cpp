@@ -1,11 +1,14 @@
-// The rasteriser's thread pool: workers sleep on a condition variable between jobs and take
-// items from a shared counter; the caller takes items too, then waits until every item is done
-// and every worker has left the job, so no worker ever runs into the next one.
+// The rasteriser's thread pool: workers look out for a job for a few microseconds, then sleep on
+// a condition variable; they take items through a ticket that names the job, so a worker late
+// to one job never takes an item of the next; the caller takes items too, then waits until
+// every item is done.
 #include "d3d/Workers.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -42,6 +45,7 @@ public:
             std::lock_guard lock(mutex_);
             stopping_ = true;
             ++generation_;
+            published_.store(generation_);
         }
         wake_.notify_all();
         for (std::thread& t : threads_)
@@ -52,62 +56,95 @@ public:
 
     void run(int count, void (*job)(void*, int), void* context)
     {
+        bool sleeping;
+        uint32_t generation;
         {
             std::lock_guard lock(mutex_);
-            job_ = job;
-            context_ = context;
-            count_ = count;
-            next_.store(0);
+            generation = ++generation_;
+            job_.store(job);
+            context_.store(context);
+            count_.store(count);
             done_.store(0);
-            ++generation_;
+            // The ticket names the job, so a worker still leaving the previous one never takes
+            // an item of this one.
+            ticket_.store(static_cast<uint64_t>(generation) << 32);
+            published_.store(generation);
+            sleeping = sleepers_ > 0;
         }
-        wake_.notify_all();
-        take();
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return done_.load() == count_ && busy_ == 0; });
+        if (sleeping)
+            wake_.notify_all();
+        take(generation);
+        for (int spin = 0; done_.load() != count; ++spin) {
+            // A worker that lost its processor needs it back to finish its item.
+            if (spin < yieldAfter)
+                pause();
+            else
+                std::this_thread::yield();
+        }
     }
 
 private:
-    void take()
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    void take(uint32_t generation)
     {
         for (;;) {
-            int item = next_.fetch_add(1);
-            if (item >= count_)
+            uint64_t ticket = ticket_.load();
+            if ((ticket >> 32) != generation)
                 return;
-            job_(context_, item);
+            int item = static_cast<int>(ticket & 0xFFFFFFFFu);
+            if (item >= count_.load())
+                return;
+            if (!ticket_.compare_exchange_weak(ticket, ticket + 1))
+                continue;
+            job_.load()(context_.load(), item);
             done_.fetch_add(1);
         }
     }
 
     void work()
     {
-        unsigned seen = 0;
+        uint32_t seen = 0;
         for (;;) {
+            // A draw's stages follow each other within microseconds: look for the next job a
+            // little while before sleeping, so that the caller need not wake anyone.
+            auto until = std::chrono::steady_clock::now() + spinTime;
+            for (int spin = 0; published_.load() == seen; ++spin) {
+                pause();
+                if ((spin & 63) == 0 && std::chrono::steady_clock::now() > until)
+                    break;
+            }
             {
                 std::unique_lock lock(mutex_);
+                ++sleepers_;
                 wake_.wait(lock, [&] { return generation_ != seen; });
+                --sleepers_;
                 seen = generation_;
                 if (stopping_)
                     return;
-                ++busy_;
             }
-            take();
-            std::lock_guard lock(mutex_);
-            --busy_;
-            finished_.notify_all();
+            take(seen);
         }
     }
 
+    static constexpr auto spinTime = std::chrono::microseconds(50);
+    static constexpr int yieldAfter = 1000;
     std::mutex mutex_;
-    std::condition_variable wake_, finished_;
+    std::condition_variable wake_;
     std::vector<std::thread> threads_;
-    unsigned generation_ = 0;
-    int busy_ = 0;
+    uint32_t generation_ = 0;
+    int sleepers_ = 0;
     bool stopping_ = false;
-    void (*job_)(void*, int) = nullptr;
-    void* context_ = nullptr;
-    int count_ = 0;
-    std::atomic<int> next_{0}, done_{0};
+    std::atomic<void (*)(void*, int)> job_{nullptr};
+    std::atomic<void*> context_{nullptr};
+    std::atomic<int> count_{0}, done_{0};
+    std::atomic<uint32_t> published_{0};
+    std::atomic<uint64_t> ticket_{0};
 };
 
 std::mutex poolMutex;

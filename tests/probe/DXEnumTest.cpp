@@ -3,9 +3,9 @@
 #include "torvik/DXProbe.h"
 #include "torvik/Report.h"
 
+#include "TestSupport.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -120,11 +120,12 @@ TEST_F(DXEnum, TreeMatchesWhatTheMachineOffers)
     IDirectDraw4* directDraw = nullptr;
     ASSERT_EQ(first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&directDraw)), S_OK);
     first->Release();
-    directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, nullptr, &offered, [](LPDDSURFACEDESC2 mode, LPVOID context) {
-        static_cast<std::vector<std::string>*>(context)->push_back(std::to_string(mode->dwWidth) + "x"
-            + std::to_string(mode->dwHeight) + "x" + std::to_string(mode->ddpfPixelFormat.dwRGBBitCount));
-        return DDENUMRET_OK;
-    });
+    directDraw->EnumDisplayModes(
+        DDEDM_REFRESHRATES, nullptr, &offered, [](LPDDSURFACEDESC2 mode, LPVOID context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(std::to_string(mode->dwWidth) + "x"
+                + std::to_string(mode->dwHeight) + "x" + std::to_string(mode->ddpfPixelFormat.dwRGBBitCount));
+            return DDENUMRET_OK;
+        });
     directDraw->Release();
     EXPECT_EQ(modes, offered);
     EXPECT_FALSE(modes.empty());
@@ -166,11 +167,15 @@ TEST_F(DXEnum, EmptyNamesAreCountedAsZero)
     for (int i = 16; i < 24; ++i)
         EXPECT_EQ(file[i], 0) << i;
     std::vector<Chunk> chunks = readBack();
-    unsigned modeBytes = 0;
-    for (const Chunk& chunk : chunks)
+    unsigned modeBytes = 0, deviceBytes = 0;
+    for (const Chunk& chunk : chunks) {
         if (chunk.tag == 0x2484)
             modeBytes += chunk.size;
-    EXPECT_EQ(chunks[1].size, 8 + 4 + 4 + 760 + 40 + modeBytes);
+        if (chunk.tag == 0x2481)
+            deviceBytes += chunk.size;
+    }
+    EXPECT_GT(deviceBytes, 8u + 2 * 252);
+    EXPECT_EQ(chunks[1].size, 8 + 4 + 4 + 760 + 40 + deviceBytes + modeBytes);
 }
 
 TEST_F(DXEnum, WarningsForFailedPassesAndOnlyTheLastSnapshotStays)
@@ -189,4 +194,42 @@ TEST_F(DXEnum, WarningsForFailedPassesAndOnlyTheLastSnapshotStays)
     EXPECT_NE(log.find("0 Warning: Error enumerating DDraw.\n"), std::string::npos);
     EXPECT_NE(log.find("0 Warning: Error enumerating DSound.\n"), std::string::npos);
     EXPECT_NE(log.find("0 Warning: Failed to create DirectInput.\n"), std::string::npos);
+}
+
+TEST_F(DXEnum, DriverListsTheSoftware3DDeviceAfterItsMemoryAndBeforeItsModes)
+{
+    createDXEnum();
+    std::vector<Chunk> chunks = readBack();
+    std::vector<unsigned> driverChildren;
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (chunks[i].depth == 2)
+            driverChildren.push_back(chunks[i].tag);
+    ASSERT_GE(driverChildren.size(), 3u);
+    EXPECT_EQ(driverChildren[0], 0x2485u);
+    EXPECT_EQ(driverChildren[1], 0x2481u);
+    EXPECT_EQ(std::count(driverChildren.begin(), driverChildren.end(), 0x2481u), 1);
+    EXPECT_EQ(driverChildren[2], 0x2484u);
+    for (const Chunk& chunk : chunks)
+        if (chunk.tag == 0x2481) {
+            EXPECT_EQ(chunk.fact("name"), "RGB_Emulation");
+            EXPECT_EQ(chunk.fact("descSizes"), "[252,_252]");
+            // No hardware: its description is empty; the software one says what it offers.
+            std::string flags = chunk.fact("descFlags");
+            EXPECT_EQ(flags.substr(0, 3), "[0,");
+            EXPECT_NE(flags, "[0,_0]");
+        }
+}
+
+TEST_F(DXEnum, HardwareZBufferFormatsAddTheHardwareDevice)
+{
+    pt::DisplayDriverSettings driver = pt::primaryDriver();
+    driver.has3D = true;
+    driver.halZBufferDepths = {16};
+    pt::setPrimaryDriver(driver);
+    createDXEnum();
+    std::vector<std::string> names;
+    for (const Chunk& chunk : readBack())
+        if (chunk.tag == 0x2481)
+            names.push_back(chunk.fact("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"Direct3D_HAL", "RGB_Emulation"}));
 }

@@ -29,6 +29,10 @@ def payload(tag, data, at, end):
     elif tag == D3D:
         facts["name"], at = counted(data, at)
         facts["description"], at = counted(data, at)
+        hardware = struct.unpack_from("<2I", data, at)
+        software = struct.unpack_from("<2I", data, at + 252)
+        facts["descSizes"] = [hardware[0], software[0]]
+        facts["descFlags"] = [hardware[1], software[1]]
         at += 2 * 252
     elif tag == MODE:
         size, flags, height, width = struct.unpack_from("<4I", data, at)

@@ -1,5 +1,5 @@
 // The console's operations, its screen bookkeeping, the shutdown step and its destruction in
-// the fixed order: pointer, timer, input, sound, 3D screen, screen, then WM_CLOSE to the caller's window.
+// the fixed order: pointer, timer, input, sound, screens, then WM_CLOSE to the caller's window.
 #include "console/ConsoleImpl.h"
 
 #include "core/Tracking.h"

@@ -22,6 +22,7 @@ constexpr uint32_t rootTag = 0x23FF;
 constexpr uint32_t displayDriverTag = 0x2480;
 constexpr uint32_t videoMemoryTag = 0x2485;
 constexpr uint32_t displayModeTag = 0x2484;
+constexpr uint32_t device3DTag = 0x2481;
 constexpr uint32_t soundDeviceTag = 0x2482;
 constexpr uint32_t inputDeviceTag = 0x2483;
 
@@ -49,13 +50,27 @@ void writeVideoMemory(IDirectDraw4* directDraw, OpenChunk& driver)
     closeChunk(memory);
 }
 
-// The 3D devices of a driver: none while the driver's DirectDraw answers no IDirect3D3, which
-// is the case until the 3D layer offers its devices here.
-void write3DDevices(IDirectDraw4* directDraw)
+HRESULT deviceCallback(
+    GUID*, LPSTR description, LPSTR name, LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC software, LPVOID context)
 {
-    IUnknown* direct3D = nullptr;
-    if (SUCCEEDED(directDraw->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&direct3D))))
-        direct3D->Release();
+    auto* driver = static_cast<OpenChunk*>(context);
+    OpenChunk chunk = beginChunk(*driver->out, device3DTag, driver);
+    writeCounted(chunk, name);
+    writeCounted(chunk, description);
+    writeRecord(chunk, recordOf(*hardware));
+    writeRecord(chunk, recordOf(*software));
+    closeChunk(chunk);
+    return D3DENUMRET_OK;
+}
+
+// The 3D devices of a driver, one chunk each; none when its DirectDraw answers no IDirect3D3.
+void write3DDevices(IDirectDraw4* directDraw, OpenChunk& driver)
+{
+    IDirect3D3* direct3D = nullptr;
+    if (FAILED(directDraw->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&direct3D))))
+        return;
+    direct3D->EnumDevices(deviceCallback, &driver);
+    direct3D->Release();
 }
 
 HRESULT modeCallback(LPDDSURFACEDESC2 mode, LPVOID context)
@@ -91,7 +106,7 @@ BOOL driverCallback(GUID* guid, LPSTR description, LPSTR name, LPVOID context)
     writeRecord(driver, recordOf(hardware));
     writeRecord(driver, recordOf(emulation));
     writeVideoMemory(directDraw, driver);
-    write3DDevices(directDraw);
+    write3DDevices(directDraw, driver);
     directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, nullptr, &driver, modeCallback);
     closeChunk(driver);
     directDraw->Release();

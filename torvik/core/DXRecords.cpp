@@ -1,6 +1,7 @@
 // Field-by-field serialisation of the records "dxenum.bin" stores (see DXRecords.h).
 #include "core/DXRecords.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -33,8 +34,7 @@ public:
         u32(key.dwColorSpaceHighValue);
     }
     // A record whose fields are all 32-bit words, in declaration order.
-    template <class AllWords>
-    void words(const AllWords& record)
+    template <class AllWords> void words(const AllWords& record)
     {
         static_assert(sizeof(AllWords) % 4 == 0 && alignof(AllWords) == 4);
         DWORD word;
@@ -50,8 +50,7 @@ private:
 };
 
 // A record of nothing but 32-bit words, `size` bytes on the platform as here.
-template <size_t size, class AllWords>
-std::vector<uint8_t> wordRecord(const AllWords& fields)
+template <size_t size, class AllWords> std::vector<uint8_t> wordRecord(const AllWords& fields)
 {
     static_assert(sizeof(AllWords) == size);
     Record record(size);
@@ -104,3 +103,20 @@ std::vector<uint8_t> recordOf(const DIDEVICEINSTANCEA& instance)
 }
 
 std::vector<uint8_t> recordOf(const DIDEVCAPS& caps) { return wordRecord<44>(caps); }
+
+std::vector<uint8_t> recordOf(const D3DDEVICEDESC& desc)
+{
+    static_assert(sizeof(D3DDEVICEDESC) == 252);
+    Record record(252);
+    // 62 words up to the two 16-bit counts of texture stages that end the record.
+    constexpr size_t wordBytes = offsetof(D3DDEVICEDESC, wMaxTextureBlendStages);
+    static_assert(wordBytes == 248);
+    DWORD word;
+    for (size_t at = 0; at < wordBytes; at += 4) {
+        std::memcpy(&word, reinterpret_cast<const char*>(&desc) + at, 4);
+        record.u32(word);
+    }
+    record.u16(desc.wMaxTextureBlendStages);
+    record.u16(desc.wMaxSimultaneousTextures);
+    return record.take();
+}

@@ -149,7 +149,9 @@ protected:
         std::cout << name << ": PSNR " << db << " dB against Mesa\n";
         EXPECT_GE(db, 30.0) << name;
         if (db < 30.0 || std::getenv("TORVIK_KEEP_PICTURES")) {
-            std::filesystem::path dir = std::getenv("TORVIK_KEEP_PICTURES") ? std::filesystem::path(std::getenv("TORVIK_KEEP_PICTURES")) : testsupport::scratchDir();
+            std::filesystem::path dir = std::getenv("TORVIK_KEEP_PICTURES")
+                ? std::filesystem::path(std::getenv("TORVIK_KEEP_PICTURES"))
+                : testsupport::scratchDir();
             writePicture(dir / (name + "-device.ppm"), ours, scene.width, scene.height);
             writePicture(dir / (name + "-mesa.ppm"), peer, scene.width, scene.height);
             std::cout << "pictures in " << dir << "\n";

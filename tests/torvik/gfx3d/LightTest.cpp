@@ -58,6 +58,7 @@ TEST_F(LightTest, EachKindDescribesItselfToDirect3D)
         EXPECT_EQ(d.dvAttenuation2, 0.0f);
         EXPECT_EQ(d.dwFlags, D3DLIGHT_ACTIVE);
     }
+    EXPECT_EQ(countLogged(" Info: Created Light."), 4);
     D3DLIGHT2 p = described(point);
     EXPECT_EQ(p.dltType, D3DLIGHT_POINT);
     EXPECT_EQ(p.dcvColor.g, 0.5f);

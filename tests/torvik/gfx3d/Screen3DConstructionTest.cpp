@@ -5,6 +5,7 @@
 #include "Screen3DFixture.h"
 #include "torvik/Bitmaps.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace gfx3dtest;
@@ -204,8 +205,30 @@ TEST_F(Screen3DConstructionTest, RenderTargetBitmapsGetAZBufferOnlyWhileThe3DScr
     Drawable* target = newBitmap(64, 32, 4);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->getLastResult(), 0);
-    EXPECT_EQ(getConsole()->getScreen3D()->setRenderTarget(target), D3D_OK);
-    EXPECT_EQ(getConsole()->getScreen3D()->setRenderTarget(getConsole()->getScreen()), D3D_OK);
+    // Drawn into the target, cut to its size; the screen's back buffer is left alone.
+    Screen3D* screen3D = getConsole()->getScreen3D();
+    Camera* camera = newCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->activate(), D3D_OK);
+    EXPECT_EQ(screen3D->setRenderTarget(target), D3D_OK);
+    // The target's own z-buffer is cleared with it.
+    ASSERT_EQ(screen3D->clearViewport(camera), D3D_OK);
+    ASSERT_EQ(screen3D->beginScene(), D3D_OK);
+    const Rect most{8, 4, 300, 200};
+    const float uv[2] = {0, 0};
+    screen3D->drawQuad(nullptr, &most, uv, uv);
+    ASSERT_EQ(screen3D->endScene(), D3D_OK);
+    ASSERT_EQ(target->lock(0, 0), 0);
+    const uint16_t white = target->makeColor(255, 255, 255);
+    EXPECT_EQ(target->getRow(4)[8], white);
+    EXPECT_EQ(target->getRow(31)[63], white);
+    EXPECT_EQ(target->getRow(3)[8], 0);
+    EXPECT_EQ(target->getRow(4)[7], 0);
+    target->unlock();
+    auto pixels = backBuffer();
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint16_t p) { return p == 0; }));
+    EXPECT_EQ(screen3D->setRenderTarget(getConsole()->getScreen()), D3D_OK);
+    camera->release();
     target->release();
     // The console ends its 3D screen, and with it the z-buffer that render targets follow.
     DestroyConsole(getConsole());
