@@ -55,6 +55,8 @@ GROUPS = {
     "Camera.h": "gfx3d",
     "Light.h": "gfx3d",
     "Texture.h": "gfx3d",
+    "Mesh.h": "gfx3d",
+    "MeshBuilder.h": "gfx3d",
     "torvik.h": None,  # the umbrella: no declarations of its own
 }
 

@@ -12,6 +12,7 @@
 // backend when a display
 // (or SDL_VIDEODRIVER) is there, else on the virtual machine; everything goes to torvik.log.
 #include "Assets.h"
+#include "MeshShow.h"
 #include "Scene.h"
 #include "Spinner.h"
 #include "Video.h"
@@ -263,6 +264,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "torvik-demo: cannot record to %s\n", options.record.c_str());
             status = 1;
         }
+        // Meshes from the builder, one textured through the cache, two that collide.
+        MeshShow meshShow(console, "picture.bmp");
         while (status == 0 && !quitRequested && frames < options.frames) {
             pumpMessages();
             if (options.milliseconds > 0
@@ -278,6 +281,8 @@ int main(int argc, char** argv)
             if (spinner.ready())
                 spinner.draw(frames);
             video.drawClip(screen, 8, 352);
+            if (meshShow.ready())
+                meshShow.draw(frames);
             movePlayer(console, player);
             assets.follow(console, player.x, player.y);
             drawPlayerAndPointer(console, player);
@@ -297,7 +302,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "torvik-demo: cannot write %s\n", options.screenshot.c_str());
             status = 1;
         }
-        assetsSummary = assets.describe() + "; " + spinner.describe();
+        assetsSummary = assets.describe() + "; " + spinner.describe() + "; " + meshShow.describe();
         videoSummary = video.describe();
     }
     for (DWORD held = GetTickCount(); status == 0 && !quitRequested

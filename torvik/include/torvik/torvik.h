@@ -36,3 +36,5 @@
 #include "torvik/Light.h"
 #include "torvik/Camera.h"
 #include "torvik/Video.h"
+#include "torvik/Mesh.h"
+#include "torvik/MeshBuilder.h"
