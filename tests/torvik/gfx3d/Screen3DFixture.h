@@ -3,7 +3,7 @@
 // the back buffer's pixels.
 #pragma once
 
-#include "../../console/ConsoleFixture.h"
+#include "ConsoleFixture.h"
 #include "gfx3d/Screen3DImpl.h"
 #include "platform/d3d.h"
 #include "torvik/Camera.h"

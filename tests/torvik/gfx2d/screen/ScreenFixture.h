@@ -2,7 +2,7 @@
 // and helpers for the frame the virtual display last showed.
 #pragma once
 
-#include "../console/ConsoleFixture.h"
+#include "ConsoleFixture.h"
 #include "gfx2d/ScreenDisplay.h"
 
 namespace screentest {

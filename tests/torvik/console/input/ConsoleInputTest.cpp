@@ -1,7 +1,7 @@
 // The console's input steps: the devices it makes and logs, joysticks counted but not kept when
 // they fail, the failures that end construction, the mouse's client size, the pointer drawn on a
 // full screen, and the devices released with the console.
-#include "../console/ConsoleFixture.h"
+#include "ConsoleFixture.h"
 
 #include "TestSupport.h"
 #include "torvik/Input.h"

@@ -1,7 +1,7 @@
 // The mouse pointer on a console: the built-in image (its zlib stream read by Python's zlib and
 // by the library's filters), drawn with its hot spot at the position, a caller's image copied,
 // nothing drawn on a windowed screen, and the image given back at shutdown.
-#include "../console/ConsoleFixture.h"
+#include "ConsoleFixture.h"
 
 #include "TestSupport.h"
 #include "console/PointerImage.h"
