@@ -370,10 +370,14 @@ double peerSeconds(const char* scene, int threads)
 
 void report(const char* what, const char* unit, double perFrame, int threads, double ours, double peer)
 {
-    double ratio = peer > 0 ? peer / ours : 0;
-    std::printf("%-34s %3d threads  ours %8.1f %s  llvmpipe %8.1f %s  ratio %5.2f x  goal %.1f x  %s\n", what,
-        threads, perFrame / ours / 1e6, unit, peer > 0 ? perFrame / peer / 1e6 : 0.0, unit, ratio, goal,
-        ratio >= goal ? "met" : "not met");
+    std::printf("%-28s %3d threads  ours %8.1f %s", what, threads, perFrame / ours / 1e6, unit);
+    if (peer <= 0) {
+        std::printf("\n");
+        return;
+    }
+    double ratio = peer / ours;
+    std::printf("  llvmpipe %8.1f %s  ratio %5.2f x  goal %.1f x  %s\n", perFrame / peer / 1e6, unit, ratio,
+        goal, ratio >= goal ? "met" : "not met");
 }
 
 }  // namespace
@@ -382,11 +386,15 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peer") == 0)
         return runPeer(argv[2]);
+    // --ours N: our side alone on N threads (for profiling).
+    bool oursOnly = argc == 3 && std::strcmp(argv[1], "--ours") == 0;
     int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> counts{1};
-    if (processors >= 4)
+    if (oursOnly)
+        counts = {std::max(1, std::atoi(argv[2]))};
+    else if (processors >= 4)
         counts.push_back(4);
-    if (processors > 4)
+    if (!oursOnly && processors > 4)
         counts.push_back(processors);
     Device ours;
     Mesh m = sphere();
@@ -394,10 +402,10 @@ int main(int argc, char** argv)
         platform::testing::setRenderThreads(threads);
         double fill = ours.fill();
         report("textured depth-tested fill", "Mpixel/s", double(width) * height * quadsPerFrame, threads,
-            fill, peerSeconds("fill", threads));
+            fill, oursOnly ? 0 : peerSeconds("fill", threads));
         double lit = ours.litSphere(m);
         report("lit sphere, 9800 triangles", "Mtri/s", static_cast<double>(m.indices.size() / 3), threads,
-            lit, peerSeconds("sphere", threads));
+            lit, oursOnly ? 0 : peerSeconds("sphere", threads));
     }
     return 0;
 }

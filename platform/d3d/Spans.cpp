@@ -18,6 +18,11 @@ namespace {
 constexpr int segmentLength = 16;
 constexpr int zFraction = 14;  // 16.14 fixed-point depth
 constexpr int colourFraction = 16;
+// The ranges attributes are clamped to keep a margin of more than a run's length in fixed-point
+// units from the ends, so that stepping a whole run never leaves them by rounding.
+constexpr float zLow = 1.0f / (1 << 18), zHigh = 65535.0f / 65536.0f;
+constexpr float colourLow = 0.125f;
+constexpr float fogLow = 1.0f / 2048;
 
 enum TextureMode { noTexture, pointTexture, linearTexture };
 
@@ -35,10 +40,21 @@ struct Stepper {
     int32_t value, step;
     void init(const Triangle& t, int k, float y, int x0, int n, float low, float high, int fraction)
     {
-        float a = clampTo(evaluate(t, k, static_cast<float>(x0), y), low, high);
-        float b = n > 1 ? clampTo(evaluate(t, k, static_cast<float>(x0 + n - 1), y), low, high) : a;
+        float start = evaluate(t, k, static_cast<float>(x0), y);
+        float a = clampTo(start, low, high);
         value = toFixed(a, fraction);
-        step = n > 1 ? toFixed((b - a) / static_cast<float>(n - 1), fraction) : 0;
+        if (n <= 1) {
+            step = 0;
+            return;
+        }
+        // The plane's own slope while the run's far end stays in range (the usual case); else
+        // the slope between the clamped ends, so that no pixel leaves the range.
+        float slope = t.dadx[k];
+        float end = a + slope * static_cast<float>(n - 1);
+        if (!(end >= low && end <= high))
+            slope = (clampTo(start + slope * static_cast<float>(n - 1), low, high) - a)
+                / static_cast<float>(n - 1);
+        step = toFixed(slope, fraction);
     }
 };
 
@@ -186,21 +202,23 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
     const int n = xEnd - xBegin;
     Stepper z{}, r{}, g{}, b{}, sr{}, sg{}, sb{}, fog{};
     if constexpr (ZTest || ZWrite)
-        z.init(t, attrZ, fy, xBegin, n, 0.0f, 65535.0f / 65536.0f * 1.0f, zFraction + 16);
+        z.init(t, attrZ, fy, xBegin, n, zLow, zHigh, zFraction + 16);
     constexpr bool diffuse = Texture == noTexture || Modulate;
     if (diffuse || s.diffuseOnly) {
-        r.init(t, attrR, fy, xBegin, n, 0, 255, colourFraction);
-        g.init(t, attrG, fy, xBegin, n, 0, 255, colourFraction);
-        b.init(t, attrB, fy, xBegin, n, 0, 255, colourFraction);
+        r.init(t, attrR, fy, xBegin, n, colourLow, 255, colourFraction);
+        g.init(t, attrG, fy, xBegin, n, colourLow, 255, colourFraction);
+        b.init(t, attrB, fy, xBegin, n, colourLow, 255, colourFraction);
     }
     const bool specular = s.specular;
     if (specular) {
-        sr.init(t, attrSR, fy, xBegin, n, 0, 255, colourFraction);
-        sg.init(t, attrSG, fy, xBegin, n, 0, 255, colourFraction);
-        sb.init(t, attrSB, fy, xBegin, n, 0, 255, colourFraction);
+        sr.init(t, attrSR, fy, xBegin, n, colourLow, 255, colourFraction);
+        sg.init(t, attrSG, fy, xBegin, n, colourLow, 255, colourFraction);
+        sb.init(t, attrSB, fy, xBegin, n, colourLow, 255, colourFraction);
     }
     if constexpr (Fog)
-        fog.init(t, attrFog, fy, xBegin, n, 0, 1, 8 + colourFraction);
+        fog.init(t, attrFog, fy, xBegin, n, fogLow, 1, 8 + colourFraction);
+    // Kept in registers across the run rather than read back after every store.
+    const ColourLayout layout = s.layout, textureLayout = s.textureLayout;
     const Rgb fogColour{(s.fogColour >> 16) & 0xFF, (s.fogColour >> 8) & 0xFF, s.fogColour & 0xFF};
     // The texel goes straight to the target when nothing else changes it.
     const bool copyTexel = Texture == pointTexture && !Modulate && !Fog && !specular && s.textureMatchesTarget
@@ -238,8 +256,8 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
                             static_cast<uint32_t>(b.value) >> colourFraction};
                     } else {
                         c = (Texture == linearTexture && !walk.magnified ? s.linearMin : s.linearMag)
-                            ? linearTexel(walk, s.textureLayout)
-                            : unpack(texel, s.textureLayout);
+                            ? linearTexel(walk, textureLayout)
+                            : unpack(texel, textureLayout);
                         if constexpr (Modulate) {
                             c.r = (c.r * ((static_cast<uint32_t>(r.value) >> 8) + 1)) >> 16;
                             c.g = (c.g * ((static_cast<uint32_t>(g.value) >> 8) + 1)) >> 16;
@@ -257,7 +275,7 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
                         c.g = (c.g * f + fogColour.g * (256 - f) + 128) >> 8;
                         c.b = (c.b * f + fogColour.b * (256 - f) + 128) >> 8;
                     }
-                    colourRow[x] = pack(c, s.layout);
+                    colourRow[x] = pack(c, layout);
                 }
                 if constexpr (ZWrite)
                     depthRow[x] = zValue;
