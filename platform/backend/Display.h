@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ddraw.h"
+#include "raster/RenderTarget.h"
 
 #include <cstdint>
 #include <mutex>
@@ -43,14 +44,9 @@ struct DisplayMode {
     bool fullScreen = false;  // a mode was set (not the desktop's)
 };
 
-// A frame of the front buffer on its way to the screen: pixels in the surface's layout.
-struct FrameView {
-    int width = 0;
-    int height = 0;
-    int pitch = 0;
-    int bytesPerPixel = 2;
-    const uint8_t* bits = nullptr;
-    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+// A frame of the front buffer on its way to the screen: the part of the surface to show, and
+// the gamma ramp to show it through.
+struct FrameView : RenderTarget {
     const DDGAMMARAMP* gamma = nullptr;  // null: identity
 };
 

@@ -3,14 +3,14 @@
 // key runs); each row is then copied as its kind asks: skipped, copied whole, copied stretch by
 // stretch with inline fixed-size moves (no call per stretch), or compared pixel by pixel with
 // vector selects when its stretches are too short to pay. Narrow copies (a glyph out of a font's
-// strip) skip the scan and compare directly. The kernels are built for SSE2 and AVX2 and chosen
-// once at run time.
+// strip) skip the scan and compare directly. The kernels are built for each kernel level and
+// picked once per copy (platform/dispatch.h).
 #include "ddraw/Moves.h"
 #include "ddraw/PixelFormat.h"
 #include "ddraw/Raster.h"
+#include "platform/dispatch.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace platform::ddraw {
 
@@ -141,14 +141,11 @@ template <typename Pixel> void compareSse2(const Job& job) { compareRows<Pixel, 
 template <typename Pixel> void wholeSse2(const Job& job) { copyWholeRows<Pixel, 16>(job); }
 template <typename Pixel> void windowSse2(const Job& job) { copyWindow<Pixel, 16>(job); }
 
-std::atomic<bool> baselineOnly{false};
-
-template <typename Pixel> const Kernels& kernels()
-{
-    static const Kernels wide{compareAvx2<Pixel>, wholeAvx2<Pixel>, windowAvx2<Pixel>};
-    static const Kernels baseline{compareSse2<Pixel>, wholeSse2<Pixel>, windowSse2<Pixel>};
-    return wideKernels() ? wide : baseline;
-}
+template <typename Pixel>
+constexpr dispatch::Family<Kernels> kernels{
+    {compareSse2<Pixel>, wholeSse2<Pixel>, windowSse2<Pixel>},
+    {compareAvx2<Pixel>, wholeAvx2<Pixel>, windowAvx2<Pixel>},
+};
 
 void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
 {
@@ -161,34 +158,27 @@ void keyedRowAny(uint8_t* d, const uint8_t* s, size_t n, int bpp, uint32_t key)
 
 }  // namespace
 
-void useBaselineKernels(bool on) { baselineOnly = on; }
-
-bool wideKernels()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && !baselineOnly.load(std::memory_order_relaxed);
-}
-
-void copyKeyed(const Plane& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
+void copyKeyed(const RenderTarget& dst, int x, int y, PixelBuffer& source, const RECT& from, uint32_t key)
 {
     int w = from.right - from.left, h = from.bottom - from.top;
     if (w <= 0 || h <= 0)
         return;
-    Plane src = Plane::of(source);
     int bpp = dst.bytesPerPixel;
     if (bpp == 3) {
         for (int row = 0; row < h; ++row)
-            keyedRowAny(
-                dst.at(x, y + row), src.at(from.left, from.top + row), static_cast<size_t>(w), bpp, key);
+            keyedRowAny(dst.at(x, y + row),
+                source.row(from.top + row) + static_cast<ptrdiff_t>(from.left) * bpp, static_cast<size_t>(w),
+                bpp, key);
         return;
     }
-    const Kernels& use = bpp == 2 ? kernels<uint16_t>() : kernels<uint32_t>();
-    Job job{dst.at(x, y), dst.pitch, src.bits, src.pitch, src.width, from.left, from.top, w, h, key, nullptr};
+    const Kernels use = dispatch::pick(bpp == 2 ? kernels<uint16_t> : kernels<uint32_t>);
+    Job job{dst.at(x, y), dst.pitch, source.bits(), source.pitch(), source.width(), from.left, from.top, w, h,
+        key, nullptr};
     // A narrow copy costs less compared pixel by pixel than scanned into stretches first.
     if (w <= 32)
         return use.compare(job);
     job.runs = &source.keyRuns(key);
-    (from.left == 0 && w == src.width ? use.whole : use.window)(job);
+    (from.left == 0 && w == source.width() ? use.whole : use.window)(job);
 }
 
 }  // namespace platform::ddraw

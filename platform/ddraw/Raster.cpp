@@ -1,8 +1,10 @@
 // Pixel kernels of the blitter: fills, copies, scaling and effects (keyed copies are in KeyedCopy.cpp).
+// The row kernels are built per kernel level and picked once per operation (platform/dispatch.h).
 #include "ddraw/Raster.h"
 
 #include "ddraw/Moves.h"
 #include "ddraw/PixelFormat.h"
+#include "platform/dispatch.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,18 +14,11 @@ namespace platform::ddraw {
 
 namespace {
 
-// The AVX2 clones are chosen by an ifunc resolver while the program is relocated, before
-// ThreadSanitizer's runtime is up; under it the kernels stay plain.
-#if defined(__SANITIZE_THREAD__)
-#define RASTER_CLONES
-#else
-#define RASTER_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
 using Vec16 = uint16_t __attribute__((vector_size(32)));
 using Vec32 = uint32_t __attribute__((vector_size(32)));
 
-RASTER_CLONES void fillRow16(uint16_t* d, size_t n, uint16_t c)
+// The row kernels: one body each, always inlined into a build per kernel level.
+inline __attribute__((always_inline)) void fillRow16(uint16_t* d, size_t n, uint16_t c)
 {
     Vec16 v = {};
     v += c;
@@ -34,7 +29,7 @@ RASTER_CLONES void fillRow16(uint16_t* d, size_t n, uint16_t c)
         d[i] = c;
 }
 
-RASTER_CLONES void fillRow32(uint32_t* d, size_t n, uint32_t c)
+inline __attribute__((always_inline)) void fillRow32(uint32_t* d, size_t n, uint32_t c)
 {
     Vec32 v = {};
     v += c;
@@ -44,6 +39,33 @@ RASTER_CLONES void fillRow32(uint32_t* d, size_t n, uint32_t c)
     for (; i < n; ++i)
         d[i] = c;
 }
+
+// Each source pixel twice: the common exact 2× enlargement.
+inline __attribute__((always_inline)) void doubleRow16(uint16_t* d, const uint16_t* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p = s[i];
+        p |= p << 16;
+        std::memcpy(d + 2 * i, &p, 4);
+    }
+}
+
+void fillRow16Sse2(uint16_t* d, size_t n, uint16_t c) { fillRow16(d, n, c); }
+__attribute__((target("avx2"))) void fillRow16Avx2(uint16_t* d, size_t n, uint16_t c) { fillRow16(d, n, c); }
+void fillRow32Sse2(uint32_t* d, size_t n, uint32_t c) { fillRow32(d, n, c); }
+__attribute__((target("avx2"))) void fillRow32Avx2(uint32_t* d, size_t n, uint32_t c) { fillRow32(d, n, c); }
+void doubleRow16Sse2(uint16_t* d, const uint16_t* s, size_t n) { doubleRow16(d, s, n); }
+__attribute__((target("avx2"))) void doubleRow16Avx2(uint16_t* d, const uint16_t* s, size_t n)
+{
+    doubleRow16(d, s, n);
+}
+
+constexpr dispatch::Family<void (*)(uint16_t*, size_t, uint16_t)> fillRow16Kernels{
+    fillRow16Sse2, fillRow16Avx2};
+constexpr dispatch::Family<void (*)(uint32_t*, size_t, uint32_t)> fillRow32Kernels{
+    fillRow32Sse2, fillRow32Avx2};
+constexpr dispatch::Family<void (*)(uint16_t*, const uint16_t*, size_t)> doubleRow16Kernels{
+    doubleRow16Sse2, doubleRow16Avx2};
 
 // Large blocks go to the processor's string store, as memset does: it writes whole cache lines
 // without reading them first, which vector stores into lines not in the cache cannot.
@@ -61,16 +83,6 @@ void fillBlock(uint8_t* d, size_t bytes, uint64_t pattern)
         std::memcpy(d + i * 8, &pattern, 8);
 #endif
     std::memcpy(d + bytes / 8 * 8, &pattern, bytes % 8);
-}
-
-// Each source pixel twice: the common exact 2× enlargement.
-RASTER_CLONES void doubleRow16(uint16_t* d, const uint16_t* s, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t p = s[i];
-        p |= p << 16;
-        std::memcpy(d + 2 * i, &p, 4);
-    }
 }
 
 template <typename Pixel>
@@ -112,6 +124,9 @@ void copyNarrowSse2(uint8_t* d, ptrdiff_t dstPitch, const uint8_t* s, ptrdiff_t 
     copyNarrow<16>(d, dstPitch, s, srcPitch, rowBytes, rows);
 }
 
+constexpr dispatch::Family<void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, size_t, int)>
+    copyNarrowKernels{copyNarrowSse2, copyNarrowAvx2};
+
 // Source column (or row) of each destination column: left + x × width / count.
 std::vector<int32_t>& sampleTable(int left, int width, int count)
 {
@@ -124,7 +139,7 @@ std::vector<int32_t>& sampleTable(int left, int width, int count)
 
 }  // namespace
 
-void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
+void fillRect(const RenderTarget& dst, const RECT& r, uint32_t pixel)
 {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0)
@@ -134,6 +149,8 @@ void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
     bool whole = r.left == 0 && w == dst.width && dst.pitch % bpp == 0;
     size_t rowPixels = whole ? static_cast<size_t>(dst.pitch / bpp) * h : static_cast<size_t>(w);
     int rows = whole ? 1 : h;
+    auto fill16 = dispatch::pick(fillRow16Kernels);
+    auto fill32 = dispatch::pick(fillRow32Kernels);
     for (int y = 0; y < rows; ++y) {
         uint8_t* d = dst.at(r.left, r.top + y);
         switch (bpp) {
@@ -143,13 +160,13 @@ void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
             else if (rowPixels * 2 >= stringStoreBytes)
                 fillBlock(d, rowPixels * 2, (pixel & 0xFFFFu) * 0x0001000100010001ull);
             else
-                fillRow16(reinterpret_cast<uint16_t*>(d), rowPixels, static_cast<uint16_t>(pixel));
+                fill16(reinterpret_cast<uint16_t*>(d), rowPixels, static_cast<uint16_t>(pixel));
             break;
         case 4:
             if (rowPixels * 4 >= stringStoreBytes)
                 fillBlock(d, rowPixels * 4, pixel * 0x0000000100000001ull);
             else
-                fillRow32(reinterpret_cast<uint32_t*>(d), rowPixels, pixel);
+                fill32(reinterpret_cast<uint32_t*>(d), rowPixels, pixel);
             break;
         default:
             for (size_t i = 0; i < rowPixels; ++i)
@@ -159,7 +176,7 @@ void fillRect(const Plane& dst, const RECT& r, uint32_t pixel)
     }
 }
 
-void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from)
+void copyRect(const RenderTarget& dst, int x, int y, const RenderTarget& src, const RECT& from)
 {
     int w = from.right - from.left, h = from.bottom - from.top;
     if (w <= 0 || h <= 0)
@@ -179,7 +196,7 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
         return;
     }
     if (!sameMemory && rowBytes <= narrowRowBytes) {
-        (wideKernels() ? copyNarrowAvx2 : copyNarrowSse2)(d, dst.pitch, s, src.pitch, rowBytes, h);
+        dispatch::pick(copyNarrowKernels)(d, dst.pitch, s, src.pitch, rowBytes, h);
         return;
     }
     for (int row = 0; row < h; ++row) {
@@ -192,7 +209,8 @@ void copyRect(const Plane& dst, int x, int y, const Plane& src, const RECT& from
     }
 }
 
-void stretchRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, bool keyed, uint32_t key)
+void stretchRect(const RenderTarget& dst, const RECT& to, const RenderTarget& src, const RECT& from,
+    bool keyed, uint32_t key)
 {
     int dw = to.right - to.left, dh = to.bottom - to.top;
     int sw = from.right - from.left, sh = from.bottom - from.top;
@@ -201,6 +219,7 @@ void stretchRect(const Plane& dst, const RECT& to, const Plane& src, const RECT&
     int bpp = dst.bytesPerPixel;
     std::vector<int32_t>& xs = sampleTable(from.left, sw, dw);
     bool doubling = bpp == 2 && !keyed && dw == 2 * sw;
+    auto doubleRow = dispatch::pick(doubleRow16Kernels);
     size_t rowBytes = static_cast<size_t>(dw) * bpp;
     int previous = -1;
     for (int y = 0; y < dh; ++y) {
@@ -213,7 +232,7 @@ void stretchRect(const Plane& dst, const RECT& to, const Plane& src, const RECT&
         previous = sy;
         const uint8_t* s = src.at(0, sy);
         if (doubling) {
-            doubleRow16(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + from.left,
+            doubleRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + from.left,
                 static_cast<size_t>(sw));
             continue;
         }
@@ -243,8 +262,8 @@ void stretchRect(const Plane& dst, const RECT& to, const Plane& src, const RECT&
     }
 }
 
-void transformRect(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD effects, bool keyed,
-    uint32_t key)
+void transformRect(const RenderTarget& dst, const RECT& to, const RenderTarget& src, const RECT& from,
+    DWORD effects, bool keyed, uint32_t key)
 {
     int dw = to.right - to.left, dh = to.bottom - to.top;
     int sw = from.right - from.left, sh = from.bottom - from.top;
@@ -278,8 +297,8 @@ void transformRect(const Plane& dst, const RECT& to, const Plane& src, const REC
     }
 }
 
-void rotateFree(const Plane& dst, const RECT& to, const Plane& src, const RECT& from, DWORD hundredths,
-    uint32_t outside)
+void rotateFree(const RenderTarget& dst, const RECT& to, const RenderTarget& src, const RECT& from,
+    DWORD hundredths, uint32_t outside)
 {
     int dw = to.right - to.left, dh = to.bottom - to.top;
     int sw = from.right - from.left, sh = from.bottom - from.top;

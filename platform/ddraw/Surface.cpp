@@ -85,6 +85,18 @@ void Surface::orphan()
     locked_ = false;
 }
 
+RenderTarget Surface::target() const
+{
+    RenderTarget made = targetOf(*pixels_, layout_);
+    for (const Attachment& a : attached_)
+        if (a.surface->layout_.zBuffer && a.surface->pixels_) {
+            PixelBuffer& depth = *a.surface->pixels_;
+            made.z = ZPlane{depth.bits(), depth.pitch(), depth.bytesPerPixel()};
+            break;
+        }
+    return made;
+}
+
 size_t Surface::videoBytes() const
 {
     return videoMemory_ && pixels_ ? static_cast<size_t>(pixels_->width()) * pixels_->height() *
@@ -371,9 +383,7 @@ HRESULT Surface::GetDC(HDC* dc)
         return DDERR_SURFACEBUSY;
     if (layout_.zBuffer)
         return DDERR_CANTCREATEDC;
-    gdi::Target target{pixels_->bits(), pixels_->width(), pixels_->height(), pixels_->pitch(),
-        pixels_->bytesPerPixel(), layout_.red.mask, layout_.green.mask, layout_.blue.mask};
-    dc_ = gdi::openSurfaceDC(target);
+    dc_ = gdi::openSurfaceDC(target());
     if (!dc_)
         return DDERR_OUTOFMEMORY;
     *dc = dc_;
@@ -507,17 +517,11 @@ void Surface::present()
         if (area.left >= area.right || area.top >= area.bottom)
             return;
     }
-    FrameView view;
-    view.width = area.right - area.left;
-    view.height = area.bottom - area.top;
-    view.pitch = pixels_->pitch();
-    view.bytesPerPixel = pixels_->bytesPerPixel();
-    view.bits = pixels_->row(area.top) + static_cast<ptrdiff_t>(area.left) * view.bytesPerPixel;
-    view.redMask = layout_.red.mask;
-    view.greenMask = layout_.green.mask;
-    view.blueMask = layout_.blue.mask;
-    view.gamma = gamma_ ? &*gamma_ : nullptr;
-    display().present(window, view);
+    RenderTarget shown = targetOf(*pixels_, layout_);
+    shown.bits = shown.at(area.left, area.top);
+    shown.width = area.right - area.left;
+    shown.height = area.bottom - area.top;
+    display().present(window, FrameView{shown, gamma_ ? &*gamma_ : nullptr});
 }
 
 }  // namespace platform::ddraw

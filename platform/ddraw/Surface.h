@@ -68,6 +68,8 @@ public:
     size_t videoBytes() const;
     const Layout& layout() const { return layout_; }
     PixelBuffer& pixels() { return *pixels_; }
+    // The pixels as a render target, with the attached z-buffer (if any) as its z-plane.
+    RenderTarget target() const;
     int width() const { return pixels_ ? pixels_->width() : 0; }
     int height() const { return pixels_ ? pixels_->height() : 0; }
     const DDSCAPS2& caps() const { return caps_; }

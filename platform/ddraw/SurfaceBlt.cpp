@@ -35,11 +35,11 @@ RECT intersect(const RECT& a, const RECT& b)
 }
 
 // A copy of part of a surface, for copies whose source and destination overlap.
-std::shared_ptr<PixelBuffer> snapshot(PixelBuffer& source, const RECT& from)
+std::shared_ptr<PixelBuffer> snapshot(PixelBuffer& source, const Layout& layout, const RECT& from)
 {
     auto copy = PixelBuffer::make(from.right - from.left, from.bottom - from.top, source.bytesPerPixel());
     if (copy)
-        copyRect(Plane::of(*copy), 0, 0, Plane::of(source), from);
+        copyRect(targetOf(*copy, layout), 0, 0, targetOf(source, layout), from);
     return copy;
 }
 
@@ -66,13 +66,13 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
     std::shared_ptr<PixelBuffer> source = src.pixels_;
     RECT sourceRect = from;
     if (source == pixels_ && overlaps(from, to)) {
-        source = snapshot(*src.pixels_, from);
+        source = snapshot(*src.pixels_, src.layout_, from);
         if (!source)
             return DDERR_OUTOFMEMORY;
         sourceRect = RECT{0, 0, sw, sh};
     }
 
-    Plane dst = Plane::of(*pixels_);
+    const RenderTarget dst = targetOf(*pixels_, layout_);
     RECT visible = intersect(to, area);
     bool clippedAway = visible.left >= visible.right || visible.top >= visible.bottom;
     if (clippedAway)
@@ -85,11 +85,11 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
         if (keyed)
             copyKeyed(dst, to.left, to.top, *source, sourceRect, key);
         else
-            copyRect(dst, to.left, to.top, Plane::of(*source), sourceRect);
+            copyRect(dst, to.left, to.top, targetOf(*source, src.layout_), sourceRect);
         return DD_OK;
     }
     if (!transformed && !partial) {
-        stretchRect(dst, to, Plane::of(*source), sourceRect, keyed, key);
+        stretchRect(dst, to, targetOf(*source, src.layout_), sourceRect, keyed, key);
         return DD_OK;
     }
 
@@ -98,16 +98,18 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
     if (!scratch)
         return DDERR_OUTOFMEMORY;
     RECT whole{0, 0, dw, dh};
-    copyRect(Plane::of(*scratch), 0, 0, dst, to);
+    copyRect(targetOf(*scratch, layout_), 0, 0, dst, to);
     if (freeAngle)
-        rotateFree(Plane::of(*scratch), whole, Plane::of(*source), sourceRect, fx->dwRotationAngle,
-            src.key_ ? *src.key_ : 0);
+        rotateFree(targetOf(*scratch, layout_), whole, targetOf(*source, src.layout_), sourceRect,
+            fx->dwRotationAngle, src.key_ ? *src.key_ : 0);
     else if (transformed)
-        transformRect(Plane::of(*scratch), whole, Plane::of(*source), sourceRect, effects, keyed, key);
+        transformRect(targetOf(*scratch, layout_), whole, targetOf(*source, src.layout_), sourceRect, effects,
+            keyed, key);
     else
-        stretchRect(Plane::of(*scratch), whole, Plane::of(*source), sourceRect, keyed, key);
+        stretchRect(
+            targetOf(*scratch, layout_), whole, targetOf(*source, src.layout_), sourceRect, keyed, key);
     RECT part{visible.left - to.left, visible.top - to.top, visible.right - to.left, visible.bottom - to.top};
-    copyRect(dst, visible.left, visible.top, Plane::of(*scratch), part);
+    copyRect(dst, visible.left, visible.top, targetOf(*scratch, layout_), part);
     return DD_OK;
 }
 
@@ -142,7 +144,7 @@ HRESULT Surface::Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect
         if (visible) {
             RECT part = intersect(to, area);
             if (part.left < part.right && part.top < part.bottom)
-                fillRect(Plane::of(*pixels_), part, fx->dwFillColor & layout_.pixelMask());
+                fillRect(targetOf(*pixels_, layout_), part, fx->dwFillColor & layout_.pixelMask());
         }
         changed();
         return DD_OK;
@@ -207,10 +209,10 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
         return DDERR_NOCOLORKEY;
 
     RECT to{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + w), static_cast<LONG>(top + h)};
-    Plane dst = Plane::of(*pixels_);
+    const RenderTarget dst = targetOf(*pixels_, layout_);
     if (keyed) {
         if (src->pixels_ == pixels_ && overlaps(from, to)) {
-            auto copy = snapshot(*pixels_, from);
+            auto copy = snapshot(*pixels_, layout_, from);
             if (!copy)
                 return DDERR_OUTOFMEMORY;
             copyKeyed(dst, to.left, to.top, *copy, RECT{0, 0, w, h}, *src->key_);
@@ -218,7 +220,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
             copyKeyed(dst, to.left, to.top, *src->pixels_, from, *src->key_);
         }
     } else {
-        copyRect(dst, to.left, to.top, Plane::of(*src->pixels_), from);
+        copyRect(dst, to.left, to.top, targetOf(*src->pixels_, src->layout_), from);
     }
     changed();
     return DD_OK;

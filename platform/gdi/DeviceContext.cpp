@@ -24,7 +24,7 @@ DeviceContext* withDefaults(DeviceContext* dc)
 
 }  // namespace
 
-HDC openSurfaceDC(const Target& target)
+HDC openSurfaceDC(const RenderTarget& target)
 {
     auto* dc = new (std::nothrow) DeviceContext;
     if (!dc)

@@ -165,10 +165,9 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     int y1 = std::min({height, dest->target.height - y, source->target.height - sourceY});
     if (x0 >= x1 || y0 >= y1)
         return TRUE;
-    const Target& d = dest->target;
-    const Target& s = source->target;
-    bool sameLayout = d.bytesPerPixel == s.bytesPerPixel && d.redMask == s.redMask && d.greenMask == s.greenMask &&
-                      d.blueMask == s.blueMask;
+    const platform::RenderTarget& d = dest->target;
+    const platform::RenderTarget& s = source->target;
+    bool sameLayout = d.sameLayout(s);
     bool overlap = d.bits == s.bits;
     // Images loaded from files are 8-8-8 in 32 bits: onto 16-bit surfaces they convert through
     // one table per channel, the same values pixelOf gives.

@@ -90,10 +90,18 @@ void dropContext(HDC dc)
     delete c;
 }
 
-Target targetOf(Bitmap& bitmap)
+RenderTarget targetOf(Bitmap& bitmap)
 {
-    return Target{reinterpret_cast<uint8_t*>(bitmap.pixels.data()), bitmap.width, bitmap.height, bitmap.width * 4, 4,
-        0x00FF0000, 0x0000FF00, 0x000000FF};
+    RenderTarget target;
+    target.bits = reinterpret_cast<uint8_t*>(bitmap.pixels.data());
+    target.width = bitmap.width;
+    target.height = bitmap.height;
+    target.pitch = bitmap.width * 4;
+    target.bytesPerPixel = 4;
+    target.redMask = 0x00FF0000;
+    target.greenMask = 0x0000FF00;
+    target.blueMask = 0x000000FF;
+    return target;
 }
 
 HBITMAP createBitmap(int width, int height)

@@ -52,7 +52,7 @@ struct Bitmap : Object {
 };
 
 struct DeviceContext {
-    Target target;
+    RenderTarget target;
     bool memory = false;
     Bitmap* bitmap = nullptr;  // memory contexts: the selected bitmap
     Pen* pen = nullptr;
@@ -87,7 +87,7 @@ HBITMAP createBitmap(int width, int height);
 Bitmap* bitmapOf(HBITMAP handle);
 
 // The target a bitmap's pixels make.
-Target targetOf(Bitmap& bitmap);
+RenderTarget targetOf(Bitmap& bitmap);
 
 Pen* stockPen(int index);
 Brush* stockBrush(int index);

@@ -5,11 +5,11 @@
 
 namespace platform::gdi {
 
-Canvas::Canvas(const Target& target)
-    : target_(target),
-      red_(ddraw::Channel::of(target.redMask)),
-      green_(ddraw::Channel::of(target.greenMask)),
-      blue_(ddraw::Channel::of(target.blueMask))
+Canvas::Canvas(const RenderTarget& target)
+    : target_(target)
+    , red_(ddraw::Channel::of(target.redMask))
+    , green_(ddraw::Channel::of(target.greenMask))
+    , blue_(ddraw::Channel::of(target.blueMask))
 {
 }
 

@@ -10,7 +10,7 @@ namespace platform::gdi {
 
 class Canvas {
 public:
-    explicit Canvas(const Target& target);
+    explicit Canvas(const RenderTarget& target);
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < target_.width && y < target_.height; }
     uint32_t pixelOf(COLORREF color) const;
@@ -26,10 +26,10 @@ public:
     void fill(int left, int top, int right, int bottom, uint32_t pixel) const;
     // Mixes `color` over the pixel by coverage 0 … 255.
     void blend(int x, int y, COLORREF color, int coverage) const;
-    const Target& target() const { return target_; }
+    const RenderTarget& target() const { return target_; }
 
 private:
-    Target target_;
+    RenderTarget target_;
     ddraw::Channel red_, green_, blue_;
 };
 

@@ -4,22 +4,12 @@
 #pragma once
 
 #include "platform/types.h"
-
-#include <cstdint>
+#include "raster/RenderTarget.h"
 
 namespace platform::gdi {
 
-struct Target {
-    uint8_t* bits = nullptr;
-    int width = 0;
-    int height = 0;
-    int pitch = 0;
-    int bytesPerPixel = 2;
-    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
-};
-
 // A device context drawing into `target`; null when memory runs out.
-HDC openSurfaceDC(const Target& target);
+HDC openSurfaceDC(const RenderTarget& target);
 // Ends it: the objects selected into it stay alive (their owner deletes them).
 void closeSurfaceDC(HDC dc);
 

@@ -1,55 +1,190 @@
-// The registry of live stand-in objects behind Object::from (Object.h): a map from every
-// interface pointer of a live object to the object and its kind, under one lock, since objects
-// are made and released on any thread.
+// The registry of live stand-in objects behind Object::from (Object.h): every interface pointer
+// of a live object, with the object and its kind, in an open-addressed table.
+//
+// Every blit asks it about its source, so a lookup takes no lock: objects are made and released
+// under a mutex that also bumps a sequence count (odd while the table changes), and a reader
+// retries when the count moved while it looked. The slots are written with release and read
+// with acquire, so a reader that saw any part of a change also sees the count that tells it to
+// look again. A table that grows is replaced whole; the old ones stay readable, since a reader
+// may still be looking into one.
 #include "host/Object.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace platform::host {
 
 namespace {
 
-struct Entry {
-    const void* object;
-    const void* type;
+struct Slot {
+    std::atomic<const void*> pointer{nullptr};  // null: free
+    std::atomic<const void*> object{nullptr};
+    std::atomic<const void*> type{nullptr};
 };
 
-std::mutex& registryLock()
+// A power-of-two number of slots, at most half of them used, so a probe always ends at a free one.
+struct Table {
+    explicit Table(int bits)
+        : shift(64 - bits)
+        , mask((size_t{1} << bits) - 1)
+        , slots(new Slot[mask + 1])
+    {
+    }
+
+    size_t home(const void* pointer) const
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(pointer) * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    const int shift;
+    const size_t mask;
+    const std::unique_ptr<Slot[]> slots;
+    size_t used = 0;  // by the writer, under the lock
+};
+
+struct Registry {
+    std::mutex lock;  // writers
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<Table*> current{nullptr};
+    std::vector<std::unique_ptr<Table>> tables;  // every table made, the current one last
+};
+
+// Never destroyed: objects may be released by other objects' static destructors.
+Registry& registry()
 {
-    static std::mutex lock;
-    return lock;
+    static Registry* made = [] {
+        auto* r = new Registry;
+        r->tables.push_back(std::make_unique<Table>(6));
+        r->current.store(r->tables.back().get());
+        return r;
+    }();
+    return *made;
 }
 
-std::unordered_map<const void*, Entry>& registry()
+void put(Table& table, const void* pointer, const void* object, const void* type)
 {
-    static std::unordered_map<const void*, Entry> live;
-    return live;
+    size_t i = table.home(pointer);
+    while (true) {
+        const void* at = table.slots[i].pointer.load(std::memory_order_relaxed);
+        if (!at || at == pointer)
+            break;
+        i = (i + 1) & table.mask;
+    }
+    Slot& slot = table.slots[i];
+    if (!slot.pointer.load(std::memory_order_relaxed))
+        ++table.used;
+    slot.object.store(object, std::memory_order_release);
+    slot.type.store(type, std::memory_order_release);
+    slot.pointer.store(pointer, std::memory_order_release);
+}
+
+// Takes `pointer` out, moving later entries of its probe run back so that no run has a gap.
+void remove(Table& table, const void* pointer)
+{
+    size_t i = table.home(pointer);
+    while (true) {
+        const void* at = table.slots[i].pointer.load(std::memory_order_relaxed);
+        if (!at)
+            return;
+        if (at == pointer)
+            break;
+        i = (i + 1) & table.mask;
+    }
+    for (size_t j = (i + 1) & table.mask;; j = (j + 1) & table.mask) {
+        const void* at = table.slots[j].pointer.load(std::memory_order_relaxed);
+        if (!at)
+            break;
+        // An entry may fill the gap when its home is not cyclically within (i, j].
+        size_t k = table.home(at);
+        bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (stays)
+            continue;
+        Slot &gap = table.slots[i], &from = table.slots[j];
+        gap.object.store(from.object.load(std::memory_order_relaxed), std::memory_order_release);
+        gap.type.store(from.type.load(std::memory_order_relaxed), std::memory_order_release);
+        gap.pointer.store(at, std::memory_order_release);
+        i = j;
+    }
+    table.slots[i].pointer.store(nullptr, std::memory_order_release);
+    --table.used;
+}
+
+// A table twice the size with the same entries, when `more` would fill over half of this one.
+void reserve(Registry& r, size_t more)
+{
+    Table& old = *r.current.load(std::memory_order_relaxed);
+    if (2 * (old.used + more) <= old.mask + 1)
+        return;
+    auto grown = std::make_unique<Table>(64 - old.shift + 1);
+    for (size_t i = 0; i <= old.mask; ++i)
+        if (const void* at = old.slots[i].pointer.load(std::memory_order_relaxed))
+            put(*grown, at, old.slots[i].object.load(std::memory_order_relaxed),
+                old.slots[i].type.load(std::memory_order_relaxed));
+    // Released: a reader that finds the new table finds it filled.
+    r.current.store(grown.get(), std::memory_order_release);
+    r.tables.push_back(std::move(grown));
+}
+
+// Runs `change` as one writer: readers that overlap it see the sequence move and look again.
+template <class Change> void write(Change change)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    uint64_t at = r.sequence.load(std::memory_order_relaxed);
+    r.sequence.store(at + 1, std::memory_order_relaxed);
+    change(r);
+    r.sequence.store(at + 2, std::memory_order_release);
 }
 
 }  // namespace
 
 void enrolObject(std::initializer_list<const void*> pointers, const void* object, const void* type)
 {
-    std::lock_guard<std::mutex> guard(registryLock());
-    for (const void* pointer : pointers)
-        registry()[pointer] = Entry{object, type};
+    write([&](Registry& r) {
+        reserve(r, pointers.size());
+        for (const void* pointer : pointers)
+            put(*r.current.load(std::memory_order_relaxed), pointer, object, type);
+    });
 }
 
 void withdrawObject(std::initializer_list<const void*> pointers)
 {
-    std::lock_guard<std::mutex> guard(registryLock());
-    for (const void* pointer : pointers)
-        registry().erase(pointer);
+    write([&](Registry& r) {
+        for (const void* pointer : pointers)
+            remove(*r.current.load(std::memory_order_relaxed), pointer);
+    });
 }
 
 const void* liveObject(const void* pointer, const void* type)
 {
     if (!pointer)
         return nullptr;
-    std::lock_guard<std::mutex> guard(registryLock());
-    auto found = registry().find(pointer);
-    return found != registry().end() && found->second.type == type ? found->second.object : nullptr;
+    Registry& r = registry();
+    while (true) {
+        uint64_t before = r.sequence.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;
+        const Table& table = *r.current.load(std::memory_order_acquire);
+        const void* found = nullptr;
+        // Bounded by the table's size: a look into a table that is changing may meet no free slot.
+        size_t i = table.home(pointer);
+        for (size_t probes = 0; probes <= table.mask; ++probes, i = (i + 1) & table.mask) {
+            const Slot& slot = table.slots[i];
+            const void* at = slot.pointer.load(std::memory_order_acquire);
+            if (!at)
+                break;
+            if (at == pointer) {
+                if (slot.type.load(std::memory_order_acquire) == type)
+                    found = slot.object.load(std::memory_order_acquire);
+                break;
+            }
+        }
+        if (r.sequence.load(std::memory_order_relaxed) == before)
+            return found;
+    }
 }
 
 }  // namespace platform::host

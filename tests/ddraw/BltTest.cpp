@@ -2,14 +2,15 @@
 // scaling, the capability answers that select the library's software paths, the "hardware"
 // effects when switched on, and rectangles checked against both surfaces.
 #include "DirectDrawFixture.h"
+#include "KernelLevels.h"
 
-using BltTest = DirectDrawFixture;
+using BltTest = testsupport::AtEachKernelLevel<DirectDrawFixture>;
 
 namespace {
 uint16_t at(const std::vector<uint16_t>& p, int w, int x, int y) { return p[static_cast<size_t>(y) * w + x]; }
 }  // namespace
 
-TEST_F(BltTest, ColourFillCoversExactlyTheRectangle)
+TEST_P(BltTest, ColourFillCoversExactlyTheRectangle)
 {
     IDirectDrawSurface4* s = surface(13, 5);
     DDBLTFX f = fx();
@@ -25,7 +26,7 @@ TEST_F(BltTest, ColourFillCoversExactlyTheRectangle)
     EXPECT_EQ(s->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, nullptr), DDERR_INVALIDPARAMS);
 }
 
-TEST_F(BltTest, RectanglesOutsideEitherSurfaceAreRefused)
+TEST_P(BltTest, RectanglesOutsideEitherSurfaceAreRefused)
 {
     IDirectDrawSurface4* src = pattern(8, 8);
     IDirectDrawSurface4* dst = surface(8, 8);
@@ -46,7 +47,7 @@ TEST_F(BltTest, RectanglesOutsideEitherSurfaceAreRefused)
             EXPECT_EQ(at(p, 8, x, y), (x >= 4 && y >= 4) ? (y - 4) * 256 + (x - 4) + 1 : 0);
 }
 
-TEST_F(BltTest, OpaqueCopyMovesEveryPixelAndHandlesOverlap)
+TEST_P(BltTest, OpaqueCopyMovesEveryPixelAndHandlesOverlap)
 {
     IDirectDrawSurface4* src = pattern(20, 10);
     IDirectDrawSurface4* dst = surface(20, 10);
@@ -66,7 +67,7 @@ TEST_F(BltTest, OpaqueCopyMovesEveryPixelAndHandlesOverlap)
             EXPECT_EQ(at(q, 20, 3 + x, 2 + y), y * 256 + x + 1);
 }
 
-TEST_F(BltTest, KeyedCopySkipsTheSourceKeyAndSeesLaterChanges)
+TEST_P(BltTest, KeyedCopySkipsTheSourceKeyAndSeesLaterChanges)
 {
     // Solid halves, scattered pixels and a row without any key.
     IDirectDrawSurface4* src = surface(40, 3);
@@ -111,7 +112,7 @@ TEST_F(BltTest, KeyedCopySkipsTheSourceKeyAndSeesLaterChanges)
     EXPECT_EQ(p[3], 7);
 }
 
-TEST_F(BltTest, StretchSamplesTheNearestSourcePixel)
+TEST_P(BltTest, StretchSamplesTheNearestSourcePixel)
 {
     IDirectDrawSurface4* src = pattern(4, 3);
     IDirectDrawSurface4* dst = surface(10, 7);
@@ -140,7 +141,7 @@ TEST_F(BltTest, StretchSamplesTheNearestSourcePixel)
     EXPECT_EQ(at(p, 10, 3, 1), 2);
 }
 
-TEST_F(BltTest, MissingHardwareAnswersSoTheSoftwarePathsRun)
+TEST_P(BltTest, MissingHardwareAnswersSoTheSoftwarePathsRun)
 {
     IDirectDrawSurface4* src = pattern(8, 8);
     IDirectDrawSurface4* dst = surface(8, 8);
@@ -163,7 +164,7 @@ TEST_F(BltTest, MissingHardwareAnswersSoTheSoftwarePathsRun)
     EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_ROTATIONANGLE | DDBLT_WAIT, &f), DDERR_NOMIRRORHW);
 }
 
-TEST_F(BltTest, HardwareEffectsWhenTheMachineHasThem)
+TEST_P(BltTest, HardwareEffectsWhenTheMachineHasThem)
 {
     platform::testing::DisplayDriverSettings rich;
     rich.stretch = rich.mirror = rich.rotation = true;
@@ -210,7 +211,7 @@ TEST_F(BltTest, HardwareEffectsWhenTheMachineHasThem)
     ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_ROTATIONANGLE, &f), DD_OK);
 }
 
-TEST_F(BltTest, BusySurfacesAndMismatchedFormatsAreRefused)
+TEST_P(BltTest, BusySurfacesAndMismatchedFormatsAreRefused)
 {
     IDirectDrawSurface4* src = pattern(4, 4);
     DDPIXELFORMAT f555 = format16(0x7C00, 0x03E0, 0x001F);
@@ -225,3 +226,5 @@ TEST_F(BltTest, BusySurfacesAndMismatchedFormatsAreRefused)
     ASSERT_EQ(src->Unlock(nullptr), DD_OK);
     EXPECT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_SRCCOLORKEY), DDERR_NOCOLORKEY);
 }
+
+TORVIK_AT_EACH_KERNEL_LEVEL(BltTest);

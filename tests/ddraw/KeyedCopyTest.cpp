@@ -1,11 +1,11 @@
 // Keyed copies against a pixel-by-pixel reference: sources whose rows are clear, opaque, a few
 // stretches of every length, and scattered pixels, copied whole and through windows of every
-// kind, in 16- and 32-bit layouts, by the widest kernels and by the baseline ones; and the
-// source's cached stretches following every way its pixels or its key can change.
+// kind, in 16- and 32-bit layouts, at each kernel level; and the source's cached stretches
+// following every way its pixels or its key can change.
 #include "DirectDrawFixture.h"
+#include "KernelLevels.h"
 
 #include "platform/gdi.h"
-#include "platform/testing/Blitter.h"
 
 #include <random>
 
@@ -96,14 +96,8 @@ void expectCopy(const std::vector<Pixel>& before, const std::vector<Pixel>& src,
 
 }  // namespace
 
-class KeyedCopyTest : public DirectDrawFixture {
+class KeyedCopyTest : public testsupport::AtEachKernelLevel<DirectDrawFixture> {
 protected:
-    void TearDown() override
-    {
-        platform::testing::useBaselineKernels(false);
-        DirectDrawFixture::TearDown();
-    }
-
     template <typename Pixel> void copiesMatchTheReference(const DDPIXELFORMAT* format, Pixel key)
     {
         IDirectDrawSurface4* src = surface(srcW, srcH, DDSCAPS_OFFSCREENPLAIN, format);
@@ -122,40 +116,34 @@ protected:
             {1, 1, srcW - 1, srcH - 1}, {40, 3, 60, 30}, {10, 0, 80, srcH}, {33, 2, 34, 38}, {70, 0, 149, 40},
             {0, 39, srcW, 40}};
         int x = 3;
-        for (bool baseline : {false, true}) {
-            platform::testing::useBaselineKernels(baseline);
-            for (const RECT& from : windows) {
-                putPixels(dst, background);
-                RECT r = from;
-                ASSERT_EQ(
-                    dst->BltFast(static_cast<DWORD>(x), 4, src, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
-                    DD_OK);
-                expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst),
-                    baseline ? "BltFast, baseline" : "BltFast");
+        for (const RECT& from : windows) {
+            putPixels(dst, background);
+            RECT r = from;
+            ASSERT_EQ(dst->BltFast(static_cast<DWORD>(x), 4, src, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+                DD_OK);
+            expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst), "BltFast");
 
-                putPixels(dst, background);
-                RECT to{x, 4, x + (from.right - from.left), 4 + (from.bottom - from.top)};
-                ASSERT_EQ(dst->Blt(&to, src, &r, DDBLT_KEYSRC | DDBLT_WAIT, nullptr), DD_OK);
-                expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst),
-                    baseline ? "Blt, baseline" : "Blt");
-                x = (x + 17) % 40;
-            }
+            putPixels(dst, background);
+            RECT to{x, 4, x + (from.right - from.left), 4 + (from.bottom - from.top)};
+            ASSERT_EQ(dst->Blt(&to, src, &r, DDBLT_KEYSRC | DDBLT_WAIT, nullptr), DD_OK);
+            expectCopy(background, pixels, from, x, 4, key, pixelsOf<Pixel>(dst), "Blt");
+            x = (x + 17) % 40;
         }
     }
 };
 
-TEST_F(KeyedCopyTest, SixteenBitCopiesMatchTheReference)
+TEST_P(KeyedCopyTest, SixteenBitCopiesMatchTheReference)
 {
     copiesMatchTheReference<uint16_t>(nullptr, 0xF81F);
 }
 
-TEST_F(KeyedCopyTest, ThirtyTwoBitCopiesMatchTheReference)
+TEST_P(KeyedCopyTest, ThirtyTwoBitCopiesMatchTheReference)
 {
     DDPIXELFORMAT f = format16(0xFF0000, 0x00FF00, 0x0000FF, 32);
     copiesMatchTheReference<uint32_t>(&f, 0x00FF00FF);
 }
 
-TEST_F(KeyedCopyTest, CachedStretchesFollowEveryWriteToTheSource)
+TEST_P(KeyedCopyTest, CachedStretchesFollowEveryWriteToTheSource)
 {
     const uint16_t key = 1;
     IDirectDrawSurface4* src = surface(srcW, srcH);
@@ -218,7 +206,7 @@ TEST_F(KeyedCopyTest, CachedStretchesFollowEveryWriteToTheSource)
     expectCopy<uint16_t>(background, pixels, whole, 0, 0, 0x5555, read(dst), "after a new key");
 }
 
-TEST_F(KeyedCopyTest, KeyedCopyWithinOneSurfaceReadsTheSourceAsItWas)
+TEST_P(KeyedCopyTest, KeyedCopyWithinOneSurfaceReadsTheSourceAsItWas)
 {
     IDirectDrawSurface4* s = surface(srcW, srcH);
     std::vector<uint16_t> pixels = sprite<uint16_t>(1);
@@ -235,3 +223,5 @@ TEST_F(KeyedCopyTest, KeyedCopyWithinOneSurfaceReadsTheSourceAsItWas)
                 << x << "," << y;
         }
 }
+
+TORVIK_AT_EACH_KERNEL_LEVEL(KeyedCopyTest);

@@ -1,9 +1,7 @@
 // Opaque copies of sprite-wide rows, moved inline: every width from 1 to 140 pixels in 16, 24
-// and 32 bits, by the widest kernels and by the baseline ones, with nothing written beside the
-// copied rectangle.
+// and 32 bits, at each kernel level, with nothing written beside the copied rectangle.
 #include "DirectDrawFixture.h"
-
-#include "platform/testing/Blitter.h"
+#include "KernelLevels.h"
 
 namespace {
 
@@ -33,14 +31,8 @@ void fillBytes(IDirectDrawSurface4* s, uint8_t seed)
 
 }  // namespace
 
-class NarrowCopyTest : public DirectDrawFixture {
+class NarrowCopyTest : public testsupport::AtEachKernelLevel<DirectDrawFixture> {
 protected:
-    void TearDown() override
-    {
-        platform::testing::useBaselineKernels(false);
-        DirectDrawFixture::TearDown();
-    }
-
     void everyWidthCopies(const DDPIXELFORMAT& format, int bytesPerPixel)
     {
         const int w = 150, h = 6;
@@ -50,32 +42,31 @@ protected:
         fillBytes(src, 1);
         const std::vector<uint8_t> s = bytesOf(src, bytesPerPixel);
         const size_t row = static_cast<size_t>(w) * bytesPerPixel;
-        for (bool baseline : {false, true}) {
-            platform::testing::useBaselineKernels(baseline);
-            for (int width = 1; width <= 140; ++width) {
-                fillBytes(dst, 7);
-                const std::vector<uint8_t> before = bytesOf(dst, bytesPerPixel);
-                RECT from{3, 1, 3 + width, 5};
-                ASSERT_EQ(dst->BltFast(5, 2, src, &from, DDBLTFAST_WAIT), DD_OK);
-                const std::vector<uint8_t> after = bytesOf(dst, bytesPerPixel);
-                std::vector<uint8_t> want = before;
-                for (int y = 0; y < 4; ++y)
-                    std::memcpy(&want[(2 + y) * row + 5 * bytesPerPixel],
-                        &s[(1 + y) * row + 3 * bytesPerPixel], static_cast<size_t>(width) * bytesPerPixel);
-                ASSERT_EQ(after, want) << width << " pixels" << (baseline ? ", baseline kernels" : "");
-            }
+        for (int width = 1; width <= 140; ++width) {
+            fillBytes(dst, 7);
+            const std::vector<uint8_t> before = bytesOf(dst, bytesPerPixel);
+            RECT from{3, 1, 3 + width, 5};
+            ASSERT_EQ(dst->BltFast(5, 2, src, &from, DDBLTFAST_WAIT), DD_OK);
+            const std::vector<uint8_t> after = bytesOf(dst, bytesPerPixel);
+            std::vector<uint8_t> want = before;
+            for (int y = 0; y < 4; ++y)
+                std::memcpy(&want[(2 + y) * row + 5 * bytesPerPixel], &s[(1 + y) * row + 3 * bytesPerPixel],
+                    static_cast<size_t>(width) * bytesPerPixel);
+            ASSERT_EQ(after, want) << width << " pixels";
         }
     }
 };
 
-TEST_F(NarrowCopyTest, SixteenBitRowsOfEveryWidth) { everyWidthCopies(format16(0xF800, 0x07E0, 0x001F), 2); }
+TEST_P(NarrowCopyTest, SixteenBitRowsOfEveryWidth) { everyWidthCopies(format16(0xF800, 0x07E0, 0x001F), 2); }
 
-TEST_F(NarrowCopyTest, TwentyFourBitRowsOfEveryWidth)
+TEST_P(NarrowCopyTest, TwentyFourBitRowsOfEveryWidth)
 {
     everyWidthCopies(format16(0xFF0000, 0x00FF00, 0x0000FF, 24), 3);
 }
 
-TEST_F(NarrowCopyTest, ThirtyTwoBitRowsOfEveryWidth)
+TEST_P(NarrowCopyTest, ThirtyTwoBitRowsOfEveryWidth)
 {
     everyWidthCopies(format16(0xFF0000, 0x00FF00, 0x0000FF, 32), 4);
 }
+
+TORVIK_AT_EACH_KERNEL_LEVEL(NarrowCopyTest);

@@ -1,5 +1,6 @@
 // Drawing on the locked surface: spans, lines with their clipping and Bresenham steps,
 // rectangle outlines and filled rectangles, checked pixel by pixel.
+#include "KernelLevels.h"
 #include "Surfaces.h"
 
 #include "gfx2d/LineClip.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-using Draw = Surfaces;
+using Draw = testsupport::AtEachKernelLevel<Surfaces>;
 using Points = std::set<std::pair<int, int>>;
 
 constexpr uint16_t kInk = 0xABCD;
@@ -46,7 +47,7 @@ protected:
     Points ink(Bitmap* b) { return inked(pixels(b), b->getWidth()); }
 };
 
-TEST_F(Canvas, HorizontalSpans)
+TEST_P(Canvas, HorizontalSpans)
 {
     struct Case {
         int y, x1, x2;
@@ -70,7 +71,7 @@ TEST_F(Canvas, HorizontalSpans)
     }
 }
 
-TEST_F(Canvas, SpansOfEveryLengthAndAlignment)
+TEST_P(Canvas, SpansOfEveryLengthAndAlignment)
 {
     // The wide stores must write exactly the span, whatever its start and length.
     Bitmap* b = canvas(300, 1, 0);
@@ -90,7 +91,7 @@ TEST_F(Canvas, SpansOfEveryLengthAndAlignment)
     EXPECT_EQ(p[251], kPaper);
 }
 
-TEST_F(Canvas, VerticalSpans)
+TEST_P(Canvas, VerticalSpans)
 {
     Bitmap* b = canvas(20, 30);
     EXPECT_EQ(b->vLine(4, 25, 3, kInk), 0);
@@ -104,7 +105,7 @@ TEST_F(Canvas, VerticalSpans)
     EXPECT_EQ(ink(b).size(), expected.size() + 30);
 }
 
-TEST_F(Canvas, SpansRespectTheClipAndTheLock)
+TEST_P(Canvas, SpansRespectTheClipAndTheLock)
 {
     Bitmap* b = canvas(50, 50);
     Rect clip{10, 10, 19, 19};
@@ -132,7 +133,7 @@ TEST_F(Canvas, SpansRespectTheClipAndTheLock)
 }
 
 // A clip rectangle reaching outside the surface is stored, but drawing stays on the surface.
-TEST_F(Canvas, ClipReachingOutsideTheSurfaceIsCutToIt)
+TEST_P(Canvas, ClipReachingOutsideTheSurfaceIsCutToIt)
 {
     Bitmap* b = canvas(16, 12);
     Rect wide{-100, -100, 1000, 1000};
@@ -153,7 +154,7 @@ TEST_F(Canvas, ClipReachingOutsideTheSurfaceIsCutToIt)
     EXPECT_EQ(b->getClipRectPtr()->right, 1000);
 }
 
-TEST_F(Canvas, LinesFollowBresenham)
+TEST_P(Canvas, LinesFollowBresenham)
 {
     struct Case {
         int x1, y1, x2, y2;
@@ -175,7 +176,7 @@ TEST_F(Canvas, LinesFollowBresenham)
     }
 }
 
-TEST_F(Canvas, HorizontalAndVerticalLinesAreSpans)
+TEST_P(Canvas, HorizontalAndVerticalLinesAreSpans)
 {
     Bitmap* b = canvas(10, 10);
     EXPECT_EQ(b->line(8, 3, 1, 3, kInk), 0);
@@ -191,7 +192,7 @@ TEST_F(Canvas, HorizontalAndVerticalLinesAreSpans)
     EXPECT_EQ(b->line(0, 0, 5, 3, kInk), TORVIK_NOT_LOCKED);
 }
 
-TEST_F(Canvas, LineClipping)
+TEST_P(Canvas, LineClipping)
 {
     Bitmap* b = canvas(100, 100);
     Rect clip{10, 10, 89, 89};
@@ -243,7 +244,7 @@ TEST(LineClip, EndPointsByLengthFractions)
     }
 }
 
-TEST_F(Canvas, RandomLinesStayInsideTheClip)
+TEST_P(Canvas, RandomLinesStayInsideTheClip)
 {
     Bitmap* b = canvas(64, 48, 0);
     Rect clip{5, 7, 50, 40};
@@ -267,7 +268,7 @@ TEST_F(Canvas, RandomLinesStayInsideTheClip)
     }
 }
 
-TEST_F(Canvas, RectangleOutline)
+TEST_P(Canvas, RectangleOutline)
 {
     Bitmap* b = canvas(12, 12);
     EXPECT_EQ(b->rectangle(8, 9, 2, 3, kInk), 0);
@@ -287,7 +288,7 @@ TEST_F(Canvas, RectangleOutline)
     EXPECT_EQ(ink(c), part);
 }
 
-TEST_F(Canvas, FilledRectangles)
+TEST_P(Canvas, FilledRectangles)
 {
     struct Case {
         int x1, y1, x2, y2;
@@ -311,7 +312,7 @@ TEST_F(Canvas, FilledRectangles)
     }
 }
 
-TEST_F(Canvas, FillOfWholeRowsRespectsThePitch)
+TEST_P(Canvas, FillOfWholeRowsRespectsThePitch)
 {
     // Surface rows are padded: a fill of full rows must not spill into the padding's
     // neighbours or skip rows.
@@ -326,5 +327,7 @@ TEST_F(Canvas, FillOfWholeRowsRespectsThePitch)
         EXPECT_EQ(ink(b).size(), 37u * 20u);
     }
 }
+
+TORVIK_AT_EACH_KERNEL_LEVEL(Canvas);
 
 }  // namespace

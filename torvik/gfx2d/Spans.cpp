@@ -1,6 +1,9 @@
 // Pixel runs: fills write the pixel pair (colour << 16 | colour) in the widest stores the
-// processor offers. The AVX2 version is picked at run time, so the library runs on any x86-64.
+// processor offers. The fill is built per kernel level and picked at each call
+// (platform/dispatch.h), so the library runs on any x86-64.
 #include "gfx2d/Spans.h"
+
+#include "platform/dispatch.h"
 
 #include <cstring>
 
@@ -82,15 +85,8 @@ __attribute__((target("avx2"))) void rowsAvx2(unsigned char* first, ptrdiff_t pi
         rowAvx2(reinterpret_cast<uint16_t*>(first + pitch * y), count, v, colour);
 }
 
-using RowsFunction = void (*)(unsigned char*, ptrdiff_t, int, int, uint16_t);
-
-RowsFunction chooseRows()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? rowsAvx2 : rowsSse2;
-}
-
-const RowsFunction fillWide = chooseRows();
+constexpr platform::dispatch::Family<void (*)(unsigned char*, ptrdiff_t, int, int, uint16_t)> fillWide{
+    rowsSse2, rowsAvx2};
 
 #endif
 
@@ -109,7 +105,7 @@ void fillRows(uint16_t* first, ptrdiff_t pitch, int rows, int count, uint16_t co
         return;
     }
 #if defined(__x86_64__)
-    fillWide(base, pitch, rows, count, colour);
+    platform::dispatch::pick(fillWide)(base, pitch, rows, count, colour);
 #else
     for (int y = 0; y < rows; ++y)
         fillTail(reinterpret_cast<uint16_t*>(base + pitch * y), count, colour);

@@ -1,6 +1,6 @@
 // The object protocol every stand-in object shares, checked on one object of each kind: IUnknown
 // with one identity, the reference count, interfaces a test takes away, injected QueryInterface
-// results, and foreign pointers refused without being read.
+// results; and foreign or released pointers refused without being read.
 #include "TestSupport.h"
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
@@ -93,7 +93,8 @@ struct Kind {
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
-class ObjectProtocol : public ::testing::TestWithParam<Kind> {
+// The virtual machine with a DirectDraw, a DirectSound and a DirectInput object.
+class StandIns : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -112,6 +113,29 @@ protected:
         ASSERT_EQ(DirectSoundCreate(nullptr, &m.directSound, nullptr), DS_OK);
         ASSERT_EQ(m.directSound->SetCooperativeLevel(m.window, DSSCL_PRIORITY), DS_OK);
         ASSERT_EQ(DirectInputCreateA(nullptr, DIRECTINPUT_VERSION, &m.directInput, nullptr), DI_OK);
+    }
+
+    void TearDown() override
+    {
+        for (IUnknown* parent : {static_cast<IUnknown*>(m.directInput), static_cast<IUnknown*>(m.directSound),
+                 static_cast<IUnknown*>(m.directDraw)})
+            if (parent)
+                parent->Release();
+        DestroyWindow(m.window);
+        pt::restoreSystem();
+        pt::clearFaults();
+    }
+
+    Machine m;
+};
+
+class ObjectProtocol : public StandIns, public ::testing::WithParamInterface<Kind> {
+protected:
+    void SetUp() override
+    {
+        StandIns::SetUp();
+        if (HasFatalFailure())
+            return;
         object = GetParam().make(m);
         ASSERT_NE(object, nullptr);
     }
@@ -120,13 +144,7 @@ protected:
     {
         if (object)
             object->Release();
-        for (IUnknown* parent : {static_cast<IUnknown*>(m.directInput), static_cast<IUnknown*>(m.directSound),
-                 static_cast<IUnknown*>(m.directDraw)})
-            if (parent)
-                parent->Release();
-        DestroyWindow(m.window);
-        pt::restoreSystem();
-        pt::clearFaults();
+        StandIns::TearDown();
     }
 
     IUnknown* query(IUnknown* from, const IID& iid, HRESULT expected = S_OK)
@@ -139,7 +157,6 @@ protected:
         return static_cast<IUnknown*>(out);
     }
 
-    Machine m;
     IUnknown* object = nullptr;
 };
 
@@ -208,28 +225,25 @@ template <class Interface> Interface* foreign()
     return reinterpret_cast<Interface*>(junk);
 }
 
-using ForeignPointers = ObjectProtocol;
-
-TEST_P(ForeignPointers, AreRefusedWithoutBeingRead)
+TEST_F(StandIns, ForeignAndReleasedPointersAreRefusedWithoutBeingRead)
 {
     auto* surface = static_cast<IDirectDrawSurface4*>(makeSurface(m));
-    ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(surface->Blt(nullptr, foreign<IDirectDrawSurface4>(), nullptr, DDBLT_WAIT, nullptr),
-        DDERR_INVALIDOBJECT);
-    EXPECT_EQ(surface->BltFast(0, 0, foreign<IDirectDrawSurface4>(), nullptr, 0), DDERR_INVALIDOBJECT);
-    EXPECT_EQ(surface->AddAttachedSurface(foreign<IDirectDrawSurface4>()), DDERR_INVALIDOBJECT);
-    surface->Release();
+    auto* released = static_cast<IDirectDrawSurface4*>(makeSurface(m));
+    ASSERT_TRUE(surface && released);
+    released->Release();
+    for (IDirectDrawSurface4* source : {foreign<IDirectDrawSurface4>(), released}) {
+        EXPECT_EQ(surface->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDOBJECT);
+        EXPECT_EQ(surface->BltFast(0, 0, source, nullptr, 0), DDERR_INVALIDOBJECT);
+        EXPECT_EQ(surface->AddAttachedSurface(source), DDERR_INVALIDOBJECT);
+    }
 
     // A surface is not a sound buffer, though both are our objects.
     IDirectSoundBuffer* copy = nullptr;
     EXPECT_EQ(m.directSound->DuplicateSoundBuffer(foreign<IDirectSoundBuffer>(), &copy), DSERR_INVALIDCALL);
-    EXPECT_EQ(m.directSound->DuplicateSoundBuffer(reinterpret_cast<IDirectSoundBuffer*>(object), &copy),
+    EXPECT_EQ(m.directSound->DuplicateSoundBuffer(reinterpret_cast<IDirectSoundBuffer*>(surface), &copy),
         DSERR_INVALIDCALL);
     EXPECT_EQ(copy, nullptr);
+    surface->Release();
 }
-
-INSTANTIATE_TEST_SUITE_P(FromAnotherKind, ForeignPointers,
-    ::testing::Values(Kind{"Surface", makeSurface, &IID_IDirectDrawSurface4, "IDirectDrawSurface4"}),
-    [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 }  // namespace
