@@ -144,6 +144,12 @@ struct Triangle {
     float originX, originY;
 };
 
+// A corner on the screen: pixel position and the attributes the planes are made of.
+struct ScreenVertex {
+    double x, y;
+    float a[attrCount];
+};
+
 // A draw as the device hands it over.
 constexpr int bandShift = 3;  // 8 rows per band
 
@@ -180,7 +186,10 @@ private:
     void rasteriseBand(const ValidState& state, int band);
 
     std::vector<ShadedVertex> vertices_;
-    std::vector<uint8_t> outcodes_;  // clip planes each vertex is outside of
+    // Per vertex: the clip planes it is outside of (bits 0–6) and whether it lies inside them
+    // all and is on the screen already (bit 7), as screen_ holds it.
+    std::vector<uint8_t> outcodes_;
+    std::vector<ScreenVertex> screen_;
     std::vector<Chunk> chunks_;
     int chunkCount_ = 0;
     int bandCount_ = 0;
