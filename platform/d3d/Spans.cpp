@@ -227,6 +227,34 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
     Perspective perspective{};
     if constexpr (Texture != noTexture)
         perspective.begin(t, static_cast<float>(xBegin), fy);
+    if constexpr (Texture == pointTexture && !Modulate && !Fog) {
+        // The texture's own pixels onto the target: nothing to unpack, combine or pack.
+        if (copyTexel) {
+            for (int x = xBegin; x < xEnd;) {
+                int segment = std::min(segmentLength, xEnd - x);
+                TexelWalk walk{};
+                beginSegment(s, t, perspective, xEnd - x > segmentLength ? segmentLength : segment - 1, walk);
+                for (int end = x + segment; x < end; ++x) {
+                    uint16_t zValue = 0;
+                    if constexpr (ZTest || ZWrite)
+                        zValue = static_cast<uint16_t>(static_cast<uint32_t>(z.value) >> zFraction);
+                    if (!ZTest || zValue <= depthRow[x]) {
+                        uint16_t texel = pointTexel(walk);
+                        if (!Key || texel != s.textureKey) {
+                            colourRow[x] = texel;
+                            if constexpr (ZWrite)
+                                depthRow[x] = zValue;
+                        }
+                    }
+                    if constexpr (ZTest || ZWrite)
+                        z.value += z.step;
+                    walk.u += static_cast<uint32_t>(walk.du);
+                    walk.v += static_cast<uint32_t>(walk.dv);
+                }
+            }
+            return;
+        }
+    }
     for (int x = xBegin; x < xEnd;) {
         int segment = std::min(segmentLength, xEnd - x);
         TexelWalk walk{};
