@@ -3,7 +3,8 @@
 // full-screen fill (256 × 256 16-bit texture, point sampling; a clear and four quads a frame)
 // and a Gouraud-lit sphere of 9 800 triangles with one directional light and back-face
 // culling. llvmpipe takes its thread count once per process (LP_NUM_THREADS), so each of its
-// measurements runs in a child process of this benchmark. Goal: at least 1.0 × llvmpipe.
+// measurements runs in a child process of this benchmark. Each side is measured three times in
+// turn and its best is kept. Goal: at least 1.0 × llvmpipe.
 #include "platform/d3d.h"
 #include "platform/testing.h"
 #include "platform/testing/D3D.h"
@@ -398,14 +399,24 @@ int main(int argc, char** argv)
         counts.push_back(processors);
     Device ours;
     Mesh m = sphere();
+    // Each side three times, taking turns, and the best of each: a shared machine's load then
+    // weighs on both alike.
+    constexpr int rounds = 3;
     for (int threads : counts) {
         platform::testing::setRenderThreads(threads);
-        double fill = ours.fill();
+        double fill = 1e9, fillPeer = oursOnly ? 0 : 1e9, lit = 1e9, litPeer = oursOnly ? 0 : 1e9;
+        for (int round = 0; round < rounds; ++round) {
+            fill = std::min(fill, ours.fill());
+            if (!oursOnly)
+                fillPeer = std::min(fillPeer, peerSeconds("fill", threads));
+            lit = std::min(lit, ours.litSphere(m));
+            if (!oursOnly)
+                litPeer = std::min(litPeer, peerSeconds("sphere", threads));
+        }
         report("textured depth-tested fill", "Mpixel/s", double(width) * height * quadsPerFrame, threads,
-            fill, oursOnly ? 0 : peerSeconds("fill", threads));
-        double lit = ours.litSphere(m);
+            fill, fillPeer);
         report("lit sphere, 9800 triangles", "Mtri/s", static_cast<double>(m.indices.size() / 3), threads,
-            lit, oursOnly ? 0 : peerSeconds("sphere", threads));
+            lit, litPeer);
     }
     return 0;
 }
