@@ -164,6 +164,7 @@ void Device::validateRaster()
     s.linearMag = stageStates_[D3DTSS_MAGFILTER] == D3DTFG_LINEAR;
     s.linearMin = stageStates_[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
     s.mipmaps = stageStates_[D3DTSS_MIPFILTER] != D3DTFP_NONE;
+    s.mipLinear = stageStates_[D3DTSS_MIPFILTER] == D3DTFP_LINEAR;
 }
 
 HRESULT Device::validateTexture()

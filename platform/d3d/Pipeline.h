@@ -89,6 +89,7 @@ struct ValidState {
     bool diffuseOnly = false;  // the stage selects the diffuse colour (texture ignored)
     bool linearMag = false, linearMin = false;
     bool mipmaps = false;  // levels below the top are chosen by footprint
+    bool mipLinear = false;  // and the two nearest levels blended
 
     // Viewport: the pixel rectangle after cutting to the target, and the clip volume mapping.
     int scissor[4] = {0, 0, 0, 0};  // left, top, right, bottom (exclusive)

@@ -1,10 +1,11 @@
 // Span functions, one per feature set: depth test and write, texture sampling (none, point,
 // bilinear), texture times diffuse or texture alone, vertex fog and colour-keyed texels are
 // template switches, so each combination is a loop without feature tests. Attributes are
-// evaluated from the triangle's planes at both ends of the run, clamped to their ranges and
-// stepped in fixed point between; texture coordinates are corrected for perspective every 16
+// evaluated from the triangle's planes at the run's start and stepped in fixed point by the
+// planes' slopes, kept inside their ranges; texture coordinates are corrected for perspective every 16
 // pixels (stepped linearly between), which is also where the mipmap level is chosen from the
-// texture's footprint. Colours and fog are interpolated linearly on the screen.
+// texture's footprint (or the two levels around it, blended, for linear mipmapping). Colours
+// and fog are interpolated linearly on the screen.
 #include "d3d/Pipeline.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ uint16_t pack(Rgb c, const ColourLayout& l)
 // Texture coordinates of one segment: 16.16 texels of the chosen level, wrapping.
 struct TexelWalk {
     const PixelPlane* level;
+    const PixelPlane* next;  // the level below, blended in by `blend` / 256 (0: none)
+    uint32_t blend;
     uint32_t u, v;
     int32_t du, dv;
     bool magnified;
@@ -148,10 +151,16 @@ void beginSegment(const ValidState& s, const Triangle& t, Perspective& p, int st
         float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
         float lod = 0.5f * std::log2(rho2);
         walk.magnified = !(lod > 0);
-        if (s.mipmaps && lod > 0.5f)
+        if (s.mipLinear && lod > 0) {
+            level = std::min(static_cast<int>(lod), s.levelCount - 1);
+            if (level < s.levelCount - 1)
+                walk.blend = static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+        } else if (s.mipmaps && lod > 0.5f) {
             level = std::min(static_cast<int>(std::ceil(lod + 0.5f)) - 1, s.levelCount - 1);
+        }
     }
     walk.level = &s.levels[level];
+    walk.next = walk.blend ? &s.levels[level + 1] : nullptr;
     const int lw = walk.level->width, lh = walk.level->height;
     walk.powerOfTwo = (lw & (lw - 1)) == 0 && (lh & (lh - 1)) == 0;
     walk.uMask = static_cast<uint32_t>(lw - 1);
@@ -193,6 +202,21 @@ Rgb linearTexel(const TexelWalk& w, const ColourLayout& layout)
     return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b)};
 }
 
+// Mixes the sample of the level below (at half the coordinates) into c.
+Rgb blendLevels(Rgb c, const TexelWalk& w, bool bilinear, const ColourLayout& layout)
+{
+    TexelWalk below = w;
+    below.level = w.next;
+    below.u = w.u >> 1;
+    below.v = w.v >> 1;
+    below.uMask = static_cast<uint32_t>(w.next->width - 1);
+    below.vMask = static_cast<uint32_t>(w.next->height - 1);
+    Rgb d = bilinear ? linearTexel(below, layout) : unpack(pointTexel(below), layout);
+    uint32_t f = w.blend;
+    return {
+        (c.r * (256 - f) + d.r * f) >> 8, (c.g * (256 - f) + d.g * f) >> 8, (c.b * (256 - f) + d.b * f) >> 8};
+}
+
 template <bool ZTest, bool ZWrite, int Texture, bool Modulate, bool Fog, bool Key>
 void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
 {
@@ -221,8 +245,8 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
     const ColourLayout layout = s.layout, textureLayout = s.textureLayout;
     const Rgb fogColour{(s.fogColour >> 16) & 0xFF, (s.fogColour >> 8) & 0xFF, s.fogColour & 0xFF};
     // The texel goes straight to the target when nothing else changes it.
-    const bool copyTexel = Texture == pointTexture && !Modulate && !Fog && !specular && s.textureMatchesTarget
-        && !s.diffuseOnly;
+    const bool copyTexel = Texture == pointTexture && !Modulate && !Fog && !specular && !s.mipLinear
+        && s.textureMatchesTarget && !s.diffuseOnly;
 
     Perspective perspective{};
     if constexpr (Texture != noTexture)
@@ -283,9 +307,11 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
                             static_cast<uint32_t>(g.value) >> colourFraction,
                             static_cast<uint32_t>(b.value) >> colourFraction};
                     } else {
-                        c = (Texture == linearTexture && !walk.magnified ? s.linearMin : s.linearMag)
-                            ? linearTexel(walk, textureLayout)
-                            : unpack(texel, textureLayout);
+                        bool bilinear
+                            = Texture == linearTexture && (walk.magnified ? s.linearMag : s.linearMin);
+                        c = bilinear ? linearTexel(walk, textureLayout) : unpack(texel, textureLayout);
+                        if (walk.blend)
+                            c = blendLevels(c, walk, bilinear, textureLayout);
                         if constexpr (Modulate) {
                             c.r = (c.r * ((static_cast<uint32_t>(r.value) >> 8) + 1)) >> 16;
                             c.g = (c.g * ((static_cast<uint32_t>(g.value) >> 8) + 1)) >> 16;

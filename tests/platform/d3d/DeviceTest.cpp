@@ -300,6 +300,14 @@ TEST_F(TextureTest, TheFootprintChoosesTheMipmapLevel)
     EXPECT_EQ(drawSquare(64), 0xF800);  // magnified
     EXPECT_EQ(drawSquare(16), 0x07E0);  // two texels a pixel: the next level
     EXPECT_EQ(drawSquare(8), 0x001F);
+    // Linear between levels: 1.5 texels a pixel lies between the first two.
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_LINEAR), D3D_OK);
+    uint16_t between = drawSquare(21.33f);
+    EXPECT_GT(between >> 11, 4);
+    EXPECT_LT(between >> 11, 28);
+    EXPECT_GT((between >> 5) & 63, 8);
+    EXPECT_LT((between >> 5) & 63, 56);
+    EXPECT_EQ(drawSquare(64), 0xF800);  // magnified: the top level alone
     ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_NONE), D3D_OK);
     EXPECT_EQ(drawSquare(8), 0xF800);
     ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
