@@ -3,7 +3,8 @@
 // full-screen fill (256 × 256 16-bit texture, point sampling; a clear and four quads a frame)
 // and a Gouraud-lit sphere of 9 800 triangles with one directional light and back-face
 // culling. llvmpipe takes its thread count once per process (LP_NUM_THREADS), so each of its
-// measurements runs in a child process of this benchmark. Goal: at least 1.0 × llvmpipe.
+// measurements runs in a child process of this benchmark. Each side is measured three times in
+// turn and its best is kept. Goal: at least 1.0 × llvmpipe.
 #include "platform/d3d.h"
 #include "platform/testing.h"
 #include "platform/testing/D3D.h"
@@ -370,10 +371,14 @@ double peerSeconds(const char* scene, int threads)
 
 void report(const char* what, const char* unit, double perFrame, int threads, double ours, double peer)
 {
-    double ratio = peer > 0 ? peer / ours : 0;
-    std::printf("%-34s %3d threads  ours %8.1f %s  llvmpipe %8.1f %s  ratio %5.2f x  goal %.1f x  %s\n", what,
-        threads, perFrame / ours / 1e6, unit, peer > 0 ? perFrame / peer / 1e6 : 0.0, unit, ratio, goal,
-        ratio >= goal ? "met" : "not met");
+    std::printf("%-28s %3d threads  ours %8.1f %s", what, threads, perFrame / ours / 1e6, unit);
+    if (peer <= 0) {
+        std::printf("\n");
+        return;
+    }
+    double ratio = peer / ours;
+    std::printf("  llvmpipe %8.1f %s  ratio %5.2f x  goal %.1f x  %s\n", perFrame / peer / 1e6, unit, ratio,
+        goal, ratio >= goal ? "met" : "not met");
 }
 
 }  // namespace
@@ -382,22 +387,36 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peer") == 0)
         return runPeer(argv[2]);
+    // --ours N: our side alone on N threads (for profiling).
+    bool oursOnly = argc == 3 && std::strcmp(argv[1], "--ours") == 0;
     int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> counts{1};
-    if (processors >= 4)
+    if (oursOnly)
+        counts = {std::max(1, std::atoi(argv[2]))};
+    else if (processors >= 4)
         counts.push_back(4);
-    if (processors > 4)
+    if (!oursOnly && processors > 4)
         counts.push_back(processors);
     Device ours;
     Mesh m = sphere();
+    // Each side three times, taking turns, and the best of each: a shared machine's load then
+    // weighs on both alike.
+    constexpr int rounds = 3;
     for (int threads : counts) {
         platform::testing::setRenderThreads(threads);
-        double fill = ours.fill();
+        double fill = 1e9, fillPeer = oursOnly ? 0 : 1e9, lit = 1e9, litPeer = oursOnly ? 0 : 1e9;
+        for (int round = 0; round < rounds; ++round) {
+            fill = std::min(fill, ours.fill());
+            if (!oursOnly)
+                fillPeer = std::min(fillPeer, peerSeconds("fill", threads));
+            lit = std::min(lit, ours.litSphere(m));
+            if (!oursOnly)
+                litPeer = std::min(litPeer, peerSeconds("sphere", threads));
+        }
         report("textured depth-tested fill", "Mpixel/s", double(width) * height * quadsPerFrame, threads,
-            fill, peerSeconds("fill", threads));
-        double lit = ours.litSphere(m);
+            fill, fillPeer);
         report("lit sphere, 9800 triangles", "Mtri/s", static_cast<double>(m.indices.size() / 3), threads,
-            lit, peerSeconds("sphere", threads));
+            lit, litPeer);
     }
     return 0;
 }

@@ -57,6 +57,15 @@ ffmpeg -loglevel error -f lavfi -i "testsrc=size=16x12:rate=5:duration=0.6" \
   -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.6" -c:v mjpeg -c:a pcm_s16le -shortest \
   -y "$corpus/avi_reader/mjpeg-pcm.avi"
 
+# The 3D device's command lists: any bytes are commands, so seeds of fixed pseudo-random bytes.
+mkdir -p "$corpus/d3d_device"
+python3 -c "
+import random, sys
+for name, size in [('commands-a.bin', 256), ('commands-b.bin', 1024), ('commands-c.bin', 4096)]:
+    r = random.Random(name)
+    open(sys.argv[1] + '/' + name, 'wb').write(bytes(r.randrange(256) for _ in range(size)))
+" "$corpus/d3d_device"
+
 find "$corpus" -type f | sort | while read -r seed; do
   printf '%8d %s\n' "$(wc -c <"$seed")" "${seed#"$root"/}"
 done

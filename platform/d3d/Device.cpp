@@ -424,18 +424,19 @@ HRESULT Device::clear(
     if ((flags & D3DCLEAR_ZBUFFER) && !depth_)
         return DDERR_INVALIDPARAMS;
     const D3DVIEWPORT2& v = viewport.description();
-    PixelPlane target = planeOf(*target_);
+    RenderTarget record = target_->target();
+    PixelPlane target = planeOf(record);
     int64_t areaLeft = v.dwX, areaTop = v.dwY;
     int64_t areaRight = std::min<int64_t>(areaLeft + v.dwWidth, target.width);
     int64_t areaBottom = std::min<int64_t>(areaTop + v.dwHeight, target.height);
-    ColourLayout layout = layoutOf(*target_);
+    ColourLayout layout = layoutOf(record);
     uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     auto pack = [](uint32_t c, int shift, int bits) { return (c >> (8 - bits)) << shift; };
     uint16_t pixel = static_cast<uint16_t>(pack(r, layout.redShift, layout.redBits)
         | pack(g, layout.greenShift, layout.greenBits) | pack(b, layout.blueShift, layout.blueBits));
     float depthValue = std::isfinite(z) ? std::clamp(z, 0.0f, 1.0f) : 1.0f;
     uint16_t depth = static_cast<uint16_t>(std::lround(depthValue * 65535.0f));
-    PixelPlane depthPlane = depth_ ? planeOf(*depth_) : PixelPlane{};
+    PixelPlane depthPlane = depth_ ? planeOf(depth_->target()) : PixelPlane{};
     // Large clears are split into row stripes over the render threads.
     struct Fill {
         PixelPlane target, depth;

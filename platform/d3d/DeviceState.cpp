@@ -110,7 +110,7 @@ void Device::validateTransforms()
 void Device::validateViewport()
 {
     ValidState& s = valid_;
-    PixelPlane target = planeOf(*target_);
+    PixelPlane target = planeOf(target_->target());
     if (!current_ || !current_->described()) {
         std::fill(s.scissor, s.scissor + 4, 0);
         return;
@@ -164,6 +164,7 @@ void Device::validateRaster()
     s.linearMag = stageStates_[D3DTSS_MAGFILTER] == D3DTFG_LINEAR;
     s.linearMin = stageStates_[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
     s.mipmaps = stageStates_[D3DTSS_MIPFILTER] != D3DTFP_NONE;
+    s.mipLinear = stageStates_[D3DTSS_MIPFILTER] == D3DTFP_LINEAR;
 }
 
 HRESULT Device::validateTexture()
@@ -229,17 +230,14 @@ void Device::validateLighting()
 HRESULT Device::validate(DWORD flags)
 {
     ValidState& s = valid_;
-    if (dirty_ & dirtyTarget) {
-        s.target = planeOf(*target_);
-        s.layout = layoutOf(*target_);
-        s.depth = PixelPlane{};
-        if (depth_ && depth_->IsLost() == DD_OK) {
-            PixelPlane depth = planeOf(*depth_);
-            if (depth.width >= s.target.width && depth.height >= s.target.height)
-                s.depth = depth;
-        }
-        dirty_ |= dirtyTexture;
-    }
+    // The target's memory is looked at every draw: a restored surface may have moved it.
+    RenderTarget target = target_->target();
+    s.target = planeOf(target);
+    s.layout = layoutOf(target);
+    s.depth = PixelPlane{};
+    if (depth_ && depth_->IsLost() == DD_OK && depth_->width() >= target.width
+        && depth_->height() >= target.height)
+        s.depth = depthPlaneOf(target);
     if (dirty_ & dirtyTransforms)
         validateTransforms();
     if (dirty_ & dirtyViewport)

@@ -219,11 +219,6 @@ void clipPolygon(const ValidState& s, Polygon& poly, int planes)
     }
 }
 
-struct ScreenVertex {
-    double x, y;
-    float a[attrCount];
-};
-
 void toScreen(const ValidState& s, const ShadedVertex& v, bool transformed, ScreenVertex& out)
 {
     float q;
@@ -259,6 +254,16 @@ bool finite(const ScreenVertex& v)
             return false;
     return true;
 }
+
+// Projects a vertex; false when it is no usable corner (not finite, far off, or behind the eye).
+bool project(const ValidState& s, const ShadedVertex& v, bool transformed, ScreenVertex& out)
+{
+    toScreen(s, v, transformed, out);
+    return finite(out) && out.a[attrQ] > 0;
+}
+
+constexpr uint8_t onScreen = 0x80;
+static_assert(planeCount < 8);
 
 // Sets up one screen triangle; false when it covers no pixel row of the scissor or is culled.
 bool setup(const ValidState& s, const ScreenVertex* corners[3], const ShadedVertex& provoking, Triangle& t)
@@ -378,11 +383,16 @@ void Pipeline::shadeVertices(const ValidState& state, const DrawCall& call, uint
         for (uint32_t i = begin; i < end; ++i) {
             shadeUntransformed(state, in[i], vertices_[i]);
             outcodes_[i] = static_cast<uint8_t>(outcode(state, vertices_[i]));
+            // A vertex inside every plane is projected once here, not once per triangle.
+            if (outcodes_[i] == 0)
+                outcodes_[i] = project(state, vertices_[i], false, screen_[i]) ? onScreen : 0;
         }
     } else {
         const auto* in = reinterpret_cast<const D3DTLVERTEX*>(call.vertices);
-        for (uint32_t i = begin; i < end; ++i)
+        for (uint32_t i = begin; i < end; ++i) {
             shadeTransformed(state, in[i], vertices_[i]);
+            outcodes_[i] = project(state, vertices_[i], true, screen_[i]) ? onScreen : 0;
+        }
     }
 }
 
@@ -400,38 +410,43 @@ void Pipeline::setupTriangles(
         cornersOf(call.type, call.indices, i, index);
         if (index[0] >= call.vertexCount || index[1] >= call.vertexCount || index[2] >= call.vertexCount)
             continue;
-        Polygon poly;
-        poly.count = 3;
-        for (int k = 0; k < 3; ++k)
-            poly.v[k] = vertices_[index[k]];
-        if (!transformed) {
-            int a = outcodes_[index[0]], b = outcodes_[index[1]], c = outcodes_[index[2]];
-            if (a & b & c)
-                continue;
-            if (a | b | c)
-                clipPolygon(state, poly, a | b | c);
-        }
-        if (poly.count < 3)
-            continue;
-        ScreenVertex screen[12];
-        bool usable = true;
-        for (int k = 0; k < poly.count && usable; ++k) {
-            toScreen(state, poly.v[k], transformed, screen[k]);
-            usable = finite(screen[k]) && screen[k].a[attrQ] > 0;
-        }
-        if (!usable)
-            continue;
-        for (int k = 1; k + 1 < poly.count; ++k) {
-            const ScreenVertex* corners[3] = {&screen[0], &screen[k], &screen[k + 1]};
+        auto emit = [&](const ScreenVertex* corners[3]) {
             chunk.triangles.emplace_back();
-            const Triangle& t = chunk.triangles.back();
-            if (!setup(state, corners, vertices_[index[0]], chunk.triangles.back())) {
+            Triangle& t = chunk.triangles.back();
+            if (!setup(state, corners, vertices_[index[0]], t)) {
                 chunk.triangles.pop_back();
-                continue;
+                return;
             }
             uint32_t number = static_cast<uint32_t>(chunk.triangles.size() - 1);
             for (int b = t.rowBegin >> bandShift; b <= (t.rowEnd - 1) >> bandShift; ++b)
                 chunk.bands[b].push_back(number);
+        };
+        int a = outcodes_[index[0]], b = outcodes_[index[1]], c = outcodes_[index[2]];
+        if (transformed || ((a | b | c) & ~onScreen) == 0) {
+            if (a & b & c & onScreen) {
+                const ScreenVertex* corners[3] = {&screen_[index[0]], &screen_[index[1]], &screen_[index[2]]};
+                emit(corners);
+            }
+            continue;
+        }
+        if (a & b & c)
+            continue;
+        Polygon poly;
+        poly.count = 3;
+        for (int k = 0; k < 3; ++k)
+            poly.v[k] = vertices_[index[k]];
+        clipPolygon(state, poly, (a | b | c) & ~onScreen);
+        if (poly.count < 3)
+            continue;
+        ScreenVertex screen[12];
+        bool usable = true;
+        for (int k = 0; k < poly.count && usable; ++k)
+            usable = project(state, poly.v[k], false, screen[k]);
+        if (!usable)
+            continue;
+        for (int k = 1; k + 1 < poly.count; ++k) {
+            const ScreenVertex* corners[3] = {&screen[0], &screen[k], &screen[k + 1]};
+            emit(corners);
         }
     }
 }
@@ -448,6 +463,7 @@ void Pipeline::draw(const ValidState& state, const DrawCall& call)
     if (vertices_.size() < call.vertexCount) {
         vertices_.resize(call.vertexCount);
         outcodes_.resize(call.vertexCount);
+        screen_.resize(call.vertexCount);
     }
 
     // Small draws stay on the caller: waking the pool costs more than they do.

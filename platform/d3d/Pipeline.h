@@ -89,6 +89,7 @@ struct ValidState {
     bool diffuseOnly = false;  // the stage selects the diffuse colour (texture ignored)
     bool linearMag = false, linearMin = false;
     bool mipmaps = false;  // levels below the top are chosen by footprint
+    bool mipLinear = false;  // and the two nearest levels blended
 
     // Viewport: the pixel rectangle after cutting to the target, and the clip volume mapping.
     int scissor[4] = {0, 0, 0, 0};  // left, top, right, bottom (exclusive)
@@ -144,6 +145,12 @@ struct Triangle {
     float originX, originY;
 };
 
+// A corner on the screen: pixel position and the attributes the planes are made of.
+struct ScreenVertex {
+    double x, y;
+    float a[attrCount];
+};
+
 // A draw as the device hands it over.
 constexpr int bandShift = 3;  // 8 rows per band
 
@@ -180,7 +187,10 @@ private:
     void rasteriseBand(const ValidState& state, int band);
 
     std::vector<ShadedVertex> vertices_;
-    std::vector<uint8_t> outcodes_;  // clip planes each vertex is outside of
+    // Per vertex: the clip planes it is outside of (bits 0–6) and whether it lies inside them
+    // all and is on the screen already (bit 7), as screen_ holds it.
+    std::vector<uint8_t> outcodes_;
+    std::vector<ScreenVertex> screen_;
     std::vector<Chunk> chunks_;
     int chunkCount_ = 0;
     int bandCount_ = 0;

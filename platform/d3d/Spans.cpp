@@ -1,10 +1,11 @@
 // Span functions, one per feature set: depth test and write, texture sampling (none, point,
 // bilinear), texture times diffuse or texture alone, vertex fog and colour-keyed texels are
 // template switches, so each combination is a loop without feature tests. Attributes are
-// evaluated from the triangle's planes at both ends of the run, clamped to their ranges and
-// stepped in fixed point between; texture coordinates are corrected for perspective every 16
+// evaluated from the triangle's planes at the run's start and stepped in fixed point by the
+// planes' slopes, kept inside their ranges; texture coordinates are corrected for perspective every 16
 // pixels (stepped linearly between), which is also where the mipmap level is chosen from the
-// texture's footprint. Colours and fog are interpolated linearly on the screen.
+// texture's footprint (or the two levels around it, blended, for linear mipmapping). Colours
+// and fog are interpolated linearly on the screen.
 #include "d3d/Pipeline.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@ namespace {
 constexpr int segmentLength = 16;
 constexpr int zFraction = 14;  // 16.14 fixed-point depth
 constexpr int colourFraction = 16;
+// The ranges attributes are clamped to keep a margin of more than a run's length in fixed-point
+// units from the ends, so that stepping a whole run never leaves them by rounding.
+constexpr float zLow = 1.0f / (1 << 18), zHigh = 65535.0f / 65536.0f;
+constexpr float colourLow = 0.125f;
+constexpr float fogLow = 1.0f / 2048;
 
 enum TextureMode { noTexture, pointTexture, linearTexture };
 
@@ -35,10 +41,21 @@ struct Stepper {
     int32_t value, step;
     void init(const Triangle& t, int k, float y, int x0, int n, float low, float high, int fraction)
     {
-        float a = clampTo(evaluate(t, k, static_cast<float>(x0), y), low, high);
-        float b = n > 1 ? clampTo(evaluate(t, k, static_cast<float>(x0 + n - 1), y), low, high) : a;
+        float start = evaluate(t, k, static_cast<float>(x0), y);
+        float a = clampTo(start, low, high);
         value = toFixed(a, fraction);
-        step = n > 1 ? toFixed((b - a) / static_cast<float>(n - 1), fraction) : 0;
+        if (n <= 1) {
+            step = 0;
+            return;
+        }
+        // The plane's own slope while the run's far end stays in range (the usual case); else
+        // the slope between the clamped ends, so that no pixel leaves the range.
+        float slope = t.dadx[k];
+        float end = a + slope * static_cast<float>(n - 1);
+        if (!(end >= low && end <= high))
+            slope = (clampTo(start + slope * static_cast<float>(n - 1), low, high) - a)
+                / static_cast<float>(n - 1);
+        step = toFixed(slope, fraction);
     }
 };
 
@@ -63,6 +80,8 @@ uint16_t pack(Rgb c, const ColourLayout& l)
 // Texture coordinates of one segment: 16.16 texels of the chosen level, wrapping.
 struct TexelWalk {
     const PixelPlane* level;
+    const PixelPlane* next;  // the level below, blended in by `blend` / 256 (0: none)
+    uint32_t blend;
     uint32_t u, v;
     int32_t du, dv;
     bool magnified;
@@ -132,10 +151,16 @@ void beginSegment(const ValidState& s, const Triangle& t, Perspective& p, int st
         float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
         float lod = 0.5f * std::log2(rho2);
         walk.magnified = !(lod > 0);
-        if (s.mipmaps && lod > 0.5f)
+        if (s.mipLinear && lod > 0) {
+            level = std::min(static_cast<int>(lod), s.levelCount - 1);
+            if (level < s.levelCount - 1)
+                walk.blend = static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+        } else if (s.mipmaps && lod > 0.5f) {
             level = std::min(static_cast<int>(std::ceil(lod + 0.5f)) - 1, s.levelCount - 1);
+        }
     }
     walk.level = &s.levels[level];
+    walk.next = walk.blend ? &s.levels[level + 1] : nullptr;
     const int lw = walk.level->width, lh = walk.level->height;
     walk.powerOfTwo = (lw & (lw - 1)) == 0 && (lh & (lh - 1)) == 0;
     walk.uMask = static_cast<uint32_t>(lw - 1);
@@ -177,6 +202,21 @@ Rgb linearTexel(const TexelWalk& w, const ColourLayout& layout)
     return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b)};
 }
 
+// Mixes the sample of the level below (at half the coordinates) into c.
+Rgb blendLevels(Rgb c, const TexelWalk& w, bool bilinear, const ColourLayout& layout)
+{
+    TexelWalk below = w;
+    below.level = w.next;
+    below.u = w.u >> 1;
+    below.v = w.v >> 1;
+    below.uMask = static_cast<uint32_t>(w.next->width - 1);
+    below.vMask = static_cast<uint32_t>(w.next->height - 1);
+    Rgb d = bilinear ? linearTexel(below, layout) : unpack(pointTexel(below), layout);
+    uint32_t f = w.blend;
+    return {
+        (c.r * (256 - f) + d.r * f) >> 8, (c.g * (256 - f) + d.g * f) >> 8, (c.b * (256 - f) + d.b * f) >> 8};
+}
+
 template <bool ZTest, bool ZWrite, int Texture, bool Modulate, bool Fog, bool Key>
 void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
 {
@@ -186,29 +226,59 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
     const int n = xEnd - xBegin;
     Stepper z{}, r{}, g{}, b{}, sr{}, sg{}, sb{}, fog{};
     if constexpr (ZTest || ZWrite)
-        z.init(t, attrZ, fy, xBegin, n, 0.0f, 65535.0f / 65536.0f * 1.0f, zFraction + 16);
+        z.init(t, attrZ, fy, xBegin, n, zLow, zHigh, zFraction + 16);
     constexpr bool diffuse = Texture == noTexture || Modulate;
     if (diffuse || s.diffuseOnly) {
-        r.init(t, attrR, fy, xBegin, n, 0, 255, colourFraction);
-        g.init(t, attrG, fy, xBegin, n, 0, 255, colourFraction);
-        b.init(t, attrB, fy, xBegin, n, 0, 255, colourFraction);
+        r.init(t, attrR, fy, xBegin, n, colourLow, 255, colourFraction);
+        g.init(t, attrG, fy, xBegin, n, colourLow, 255, colourFraction);
+        b.init(t, attrB, fy, xBegin, n, colourLow, 255, colourFraction);
     }
     const bool specular = s.specular;
     if (specular) {
-        sr.init(t, attrSR, fy, xBegin, n, 0, 255, colourFraction);
-        sg.init(t, attrSG, fy, xBegin, n, 0, 255, colourFraction);
-        sb.init(t, attrSB, fy, xBegin, n, 0, 255, colourFraction);
+        sr.init(t, attrSR, fy, xBegin, n, colourLow, 255, colourFraction);
+        sg.init(t, attrSG, fy, xBegin, n, colourLow, 255, colourFraction);
+        sb.init(t, attrSB, fy, xBegin, n, colourLow, 255, colourFraction);
     }
     if constexpr (Fog)
-        fog.init(t, attrFog, fy, xBegin, n, 0, 1, 8 + colourFraction);
+        fog.init(t, attrFog, fy, xBegin, n, fogLow, 1, 8 + colourFraction);
+    // Kept in registers across the run rather than read back after every store.
+    const ColourLayout layout = s.layout, textureLayout = s.textureLayout;
     const Rgb fogColour{(s.fogColour >> 16) & 0xFF, (s.fogColour >> 8) & 0xFF, s.fogColour & 0xFF};
     // The texel goes straight to the target when nothing else changes it.
-    const bool copyTexel = Texture == pointTexture && !Modulate && !Fog && !specular && s.textureMatchesTarget
-        && !s.diffuseOnly;
+    const bool copyTexel = Texture == pointTexture && !Modulate && !Fog && !specular && !s.mipLinear
+        && s.textureMatchesTarget && !s.diffuseOnly;
 
     Perspective perspective{};
     if constexpr (Texture != noTexture)
         perspective.begin(t, static_cast<float>(xBegin), fy);
+    if constexpr (Texture == pointTexture && !Modulate && !Fog) {
+        // The texture's own pixels onto the target: nothing to unpack, combine or pack.
+        if (copyTexel) {
+            for (int x = xBegin; x < xEnd;) {
+                int segment = std::min(segmentLength, xEnd - x);
+                TexelWalk walk{};
+                beginSegment(s, t, perspective, xEnd - x > segmentLength ? segmentLength : segment - 1, walk);
+                for (int end = x + segment; x < end; ++x) {
+                    uint16_t zValue = 0;
+                    if constexpr (ZTest || ZWrite)
+                        zValue = static_cast<uint16_t>(static_cast<uint32_t>(z.value) >> zFraction);
+                    if (!ZTest || zValue <= depthRow[x]) {
+                        uint16_t texel = pointTexel(walk);
+                        if (!Key || texel != s.textureKey) {
+                            colourRow[x] = texel;
+                            if constexpr (ZWrite)
+                                depthRow[x] = zValue;
+                        }
+                    }
+                    if constexpr (ZTest || ZWrite)
+                        z.value += z.step;
+                    walk.u += static_cast<uint32_t>(walk.du);
+                    walk.v += static_cast<uint32_t>(walk.dv);
+                }
+            }
+            return;
+        }
+    }
     for (int x = xBegin; x < xEnd;) {
         int segment = std::min(segmentLength, xEnd - x);
         TexelWalk walk{};
@@ -237,9 +307,11 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
                             static_cast<uint32_t>(g.value) >> colourFraction,
                             static_cast<uint32_t>(b.value) >> colourFraction};
                     } else {
-                        c = (Texture == linearTexture && !walk.magnified ? s.linearMin : s.linearMag)
-                            ? linearTexel(walk, s.textureLayout)
-                            : unpack(texel, s.textureLayout);
+                        bool bilinear
+                            = Texture == linearTexture && (walk.magnified ? s.linearMag : s.linearMin);
+                        c = bilinear ? linearTexel(walk, textureLayout) : unpack(texel, textureLayout);
+                        if (walk.blend)
+                            c = blendLevels(c, walk, bilinear, textureLayout);
                         if constexpr (Modulate) {
                             c.r = (c.r * ((static_cast<uint32_t>(r.value) >> 8) + 1)) >> 16;
                             c.g = (c.g * ((static_cast<uint32_t>(g.value) >> 8) + 1)) >> 16;
@@ -257,7 +329,7 @@ void span(const ValidState& s, const Triangle& t, int y, int xBegin, int xEnd)
                         c.g = (c.g * f + fogColour.g * (256 - f) + 128) >> 8;
                         c.b = (c.b * f + fogColour.b * (256 - f) + 128) >> 8;
                     }
-                    colourRow[x] = pack(c, s.layout);
+                    colourRow[x] = pack(c, layout);
                 }
                 if constexpr (ZWrite)
                     depthRow[x] = zValue;

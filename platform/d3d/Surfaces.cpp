@@ -1,32 +1,52 @@
-// DirectDraw surfaces as the pipeline's pixel planes.
+// DirectDraw surfaces as the pipeline's pixel planes, through their render-target records.
 #include "d3d/Surfaces.h"
 
 #include "ddraw/Surface.h"
 
+#include <bit>
+
 namespace platform::d3d {
+namespace {
+
+void channel(uint32_t mask, int& shift, int& bits)
+{
+    shift = mask ? std::countr_zero(mask) : 0;
+    bits = std::popcount(mask);
+}
+
+}  // namespace
 
 bool isColourPlane(ddraw::Surface& surface)
 {
-    const ddraw::Layout& l = surface.layout();
-    return l.bytesPerPixel == 2 && !l.zBuffer && surface.width() > 0;
+    RenderTarget t = surface.target();
+    return t.bytesPerPixel == 2 && t.redMask && t.greenMask && t.blueMask && t.width > 0;
 }
 
 bool isDepthPlane(ddraw::Surface& surface)
 {
-    const ddraw::Layout& l = surface.layout();
-    return l.bytesPerPixel == 2 && l.zBuffer && surface.width() > 0;
+    RenderTarget t = surface.target();
+    return t.bytesPerPixel == 2 && !t.redMask && !t.greenMask && !t.blueMask && t.width > 0;
 }
 
-PixelPlane planeOf(ddraw::Surface& surface)
+PixelPlane planeOf(const RenderTarget& target)
 {
-    ddraw::PixelBuffer& pixels = surface.pixels();
-    return {pixels.bits(), pixels.pitch(), pixels.width(), pixels.height()};
+    return {target.bits, target.pitch, target.width, target.height};
 }
 
-ColourLayout layoutOf(ddraw::Surface& surface)
+PixelPlane depthPlaneOf(const RenderTarget& target)
 {
-    const ddraw::Layout& l = surface.layout();
-    return {l.red.shift, l.red.bits, l.green.shift, l.green.bits, l.blue.shift, l.blue.bits};
+    if (!target.hasZ() || target.z.bytesPerSample != 2)
+        return {};
+    return {target.z.bits, target.z.pitch, target.width, target.height};
+}
+
+ColourLayout layoutOf(const RenderTarget& target)
+{
+    ColourLayout l;
+    channel(target.redMask, l.redShift, l.redBits);
+    channel(target.greenMask, l.greenShift, l.greenBits);
+    channel(target.blueMask, l.blueShift, l.blueBits);
+    return l;
 }
 
 ddraw::Surface* attachedDepth(ddraw::Surface& surface)

@@ -108,8 +108,8 @@ bool Texture::levels(ValidState& state) const
             return false;
     state.levelCount = static_cast<int>(levels_.size());
     for (size_t i = 0; i < levels_.size(); ++i)
-        state.levels[i] = planeOf(*levels_[i]);
-    state.textureLayout = layoutOf(*levels_[0]);
+        state.levels[i] = planeOf(levels_[i]->target());
+    state.textureLayout = layoutOf(levels_[0]->target());
     DDCOLORKEY key{};
     state.textureKeyed = SUCCEEDED(levels_[0]->GetColorKey(DDCKEY_SRCBLT, &key));
     state.textureKey = static_cast<uint16_t>(key.dwColorSpaceLowValue);

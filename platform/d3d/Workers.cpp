@@ -61,13 +61,14 @@ public:
         {
             std::lock_guard lock(mutex_);
             generation = ++generation_;
+            // The ticket names the job, so a worker still leaving the previous one never takes
+            // an item of this one. It changes first: a worker that saw the previous ticket and
+            // then this job's count cannot claim with it any more.
+            ticket_.store(static_cast<uint64_t>(generation) << 32);
             job_.store(job);
             context_.store(context);
             count_.store(count);
             done_.store(0);
-            // The ticket names the job, so a worker still leaving the previous one never takes
-            // an item of this one.
-            ticket_.store(static_cast<uint64_t>(generation) << 32);
             published_.store(generation);
             sleeping = sleepers_ > 0;
         }
