@@ -59,10 +59,10 @@ uint64_t run(const S* src, uint64_t position, uint64_t step, size_t count, float
     return position;
 }
 
-// The hot loop of 3D sound, a mono source into stereo output, a vector of frames at a time: the
-// positions, indexes and weights of the frames, the two neighbours of each, then the same
-// arithmetic as the scalar loop in the same order.
-using MonoToStereo = uint64_t (*)(const float*, uint64_t, uint64_t, size_t, float*, const float*);
+// The hot loops, a vector of frames at a time. The loop of 3D sound, a mono source into stereo
+// output: the positions, indexes and weights of the frames, the two neighbours of each, then the
+// same arithmetic as the scalar loop in the same order.
+using MixLoop = uint64_t (*)(const float*, uint64_t, uint64_t, size_t, float*, const float*);
 
 uint64_t monoToStereoSse2(
     const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
@@ -136,7 +136,45 @@ __attribute__((target("avx2"))) uint64_t monoToStereoAvx2(
     return run<float, 1, 2>(src, position, step, count - i, acc + 2 * i, gains);
 }
 
-constexpr dispatch::Family<MonoToStereo> monoToStereoKernels{monoToStereoSse2, monoToStereoAvx2};
+constexpr dispatch::Family<MixLoop> monoToStereoKernels{monoToStereoSse2, monoToStereoAvx2};
+
+// A stereo source into stereo output, two frames a step: one load gives a frame's pair of
+// samples and its successor's, weighted as the scalar loop does.
+inline __attribute__((always_inline)) uint64_t stereoToStereo(
+    const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
+{
+    const __m128 g = _mm_set_ps(gains[1], gains[0], gains[1], gains[0]);
+    const __m128 scale = _mm_set1_ps(fractionScale);
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const uint64_t p0 = position, p1 = p0 + step;
+        __m128 v0 = _mm_loadu_ps(src + 2 * (p0 >> 32));  // l, r of the frame, then of its successor
+        __m128 v1 = _mm_loadu_ps(src + 2 * (p1 >> 32));
+        __m128 a = _mm_movelh_ps(v0, v1);
+        __m128 b = _mm_movehl_ps(v1, v0);
+        int32_t w0 = static_cast<int32_t>(static_cast<uint32_t>(p0) >> 8);
+        int32_t w1 = static_cast<int32_t>(static_cast<uint32_t>(p1) >> 8);
+        __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_set_epi32(w1, w1, w0, w0)), scale);
+        __m128 s = _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f)), g);
+        _mm_storeu_ps(acc + 2 * i, _mm_add_ps(_mm_loadu_ps(acc + 2 * i), s));
+        position = p1 + step;
+    }
+    return run<float, 2, 2>(src, position, step, count - i, acc + 2 * i, gains);
+}
+
+uint64_t stereoToStereoSse2(
+    const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
+{
+    return stereoToStereo(src, position, step, count, acc, gains);
+}
+
+__attribute__((target("avx2"))) uint64_t stereoToStereoAvx2(
+    const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
+{
+    return stereoToStereo(src, position, step, count, acc, gains);
+}
+
+constexpr dispatch::Family<MixLoop> stereoToStereoKernels{stereoToStereoSse2, stereoToStereoAvx2};
 
 // The loop of one run of frames: the wide kernels where there are some, the scalar one otherwise.
 template <typename S, int SrcChannels, int OutChannels>
@@ -145,6 +183,8 @@ uint64_t runFrames(
 {
     if constexpr (SrcChannels == 1 && OutChannels == 2)
         return dispatch::pick(monoToStereoKernels)(src, position, step, count, acc, gains);
+    if constexpr (SrcChannels == 2 && OutChannels == 2)
+        return dispatch::pick(stereoToStereoKernels)(src, position, step, count, acc, gains);
     return run<S, SrcChannels, OutChannels>(src, position, step, count, acc, gains);
 }
 
