@@ -113,6 +113,7 @@ private:
     IDirectDrawClipper* clipper_ = nullptr;
     std::optional<DDGAMMARAMP> gamma_;
     int flips_ = 0;
+    host::LastFound<Surface> lastSource_;  // the source of the last blit into this surface
 
     friend class DirectDraw;
 };

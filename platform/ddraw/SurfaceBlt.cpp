@@ -121,7 +121,7 @@ HRESULT Surface::Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect
         return state;
     Surface* src = nullptr;
     if (source) {
-        src = Surface::from(source);
+        src = lastSource_.from(source);
         if (!src)
             return DDERR_INVALIDOBJECT;
         if (HRESULT state = src->usable(); state != DD_OK)
@@ -180,7 +180,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
         return injected;
     if (HRESULT state = usable(); state != DD_OK)
         return state;
-    Surface* src = Surface::from(source);
+    Surface* src = lastSource_.from(source);
     if (!source)
         return DDERR_INVALIDPARAMS;
     if (!src)

@@ -15,15 +15,12 @@ struct Pending {
 };
 std::mutex faultLock;
 std::map<std::string, Pending, std::less<>> faults;
-// Stand-ins ask on every call of their hot paths (Blt, Lock); with nothing injected, which is
-// every run outside the tests, the answer costs one atomic load.
-std::atomic<int> faultCount{0};
 }  // namespace
 
-HRESULT take(std::string_view operation)
+constinit std::atomic<int> faultCount{0};
+
+HRESULT takePending(std::string_view operation)
 {
-    if (faultCount.load(std::memory_order_acquire) == 0)
-        return S_OK;
     std::lock_guard<std::mutex> guard(faultLock);
     auto it = faults.find(operation);
     if (it == faults.end())
@@ -36,10 +33,8 @@ HRESULT take(std::string_view operation)
     return result;
 }
 
-bool pending(std::string_view operation)
+bool isPending(std::string_view operation)
 {
-    if (faultCount.load(std::memory_order_acquire) == 0)
-        return false;
     std::lock_guard<std::mutex> guard(faultLock);
     return faults.find(operation) != faults.end();
 }

@@ -2,18 +2,16 @@
 // of a live object, with the object and its kind, in an open-addressed table.
 //
 // Every blit asks it about its source, so a lookup takes no lock: objects are made and released
-// under a mutex that also bumps a sequence count (odd while the table changes), and a reader
-// retries when the count moved while it looked. The slots are written with release and read
-// with acquire, so a reader that saw any part of a change also sees the count that tells it to
-// look again. A table that grows is replaced whole; the old ones stay readable, since a reader
-// may still be looking into one.
+// under a mutex that also bumps the registry's version (odd while the table changes), and a
+// reader retries when the version moved while it looked. The slots are written with release and read
+// with acquire, so a reader that saw any part of a change also sees the version that tells it
+// to look again. A table that grows is replaced whole.
 #include "host/Object.h"
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
-#include <vector>
+#include <type_traits>
 
 namespace platform::host {
 
@@ -27,42 +25,38 @@ struct Slot {
 
 // A power-of-two number of slots, at most half of them used, so a probe always ends at a free one.
 struct Table {
-    explicit Table(int bits)
-        : shift(64 - bits)
-        , mask((size_t{1} << bits) - 1)
-        , slots(new Slot[mask + 1])
-    {
-    }
+    int shift;  // 64 - log2(slots)
+    size_t mask;
+    Slot* slots;
+    size_t used;  // by the writer, under the lock
 
     size_t home(const void* pointer) const
     {
         return static_cast<size_t>((reinterpret_cast<uintptr_t>(pointer) * 0x9E3779B97F4A7C15ull) >> shift);
     }
-
-    const int shift;
-    const size_t mask;
-    const std::unique_ptr<Slot[]> slots;
-    size_t used = 0;  // by the writer, under the lock
 };
+
+// Set up before any code runs and never destroyed, since objects are made by static
+// initialisers and released by static destructors. Grown tables are never freed either: a
+// reader may still be looking into an old one (they double, so all together stay under twice
+// the last).
+constinit Slot firstSlots[64];
+constinit Table firstTable{64 - 6, 63, firstSlots, 0};
 
 struct Registry {
     std::mutex lock;  // writers
-    std::atomic<uint64_t> sequence{0};
-    std::atomic<Table*> current{nullptr};
-    std::vector<std::unique_ptr<Table>> tables;  // every table made, the current one last
+    std::atomic<Table*> current{&firstTable};
+    Table* grown[48] = {};
+    int grownCount = 0;
 };
+constinit Registry registry;
+static_assert(std::is_trivially_destructible_v<Registry>);
 
-// Never destroyed: objects may be released by other objects' static destructors.
-Registry& registry()
-{
-    static Registry* made = [] {
-        auto* r = new Registry;
-        r->tables.push_back(std::make_unique<Table>(6));
-        r->current.store(r->tables.back().get());
-        return r;
-    }();
-    return *made;
-}
+}  // namespace
+
+constinit std::atomic<uint64_t> registryVersion{0};
+
+namespace {
 
 void put(Table& table, const void* pointer, const void* object, const void* type)
 {
@@ -118,25 +112,26 @@ void reserve(Registry& r, size_t more)
     Table& old = *r.current.load(std::memory_order_relaxed);
     if (2 * (old.used + more) <= old.mask + 1)
         return;
-    auto grown = std::make_unique<Table>(64 - old.shift + 1);
+    size_t slots = 2 * (old.mask + 1);
+    auto* grown = new Table{old.shift - 1, slots - 1, new Slot[slots], 0};
     for (size_t i = 0; i <= old.mask; ++i)
         if (const void* at = old.slots[i].pointer.load(std::memory_order_relaxed))
             put(*grown, at, old.slots[i].object.load(std::memory_order_relaxed),
                 old.slots[i].type.load(std::memory_order_relaxed));
     // Released: a reader that finds the new table finds it filled.
-    r.current.store(grown.get(), std::memory_order_release);
-    r.tables.push_back(std::move(grown));
+    r.current.store(grown, std::memory_order_release);
+    r.grown[r.grownCount++] = grown;
 }
 
-// Runs `change` as one writer: readers that overlap it see the sequence move and look again.
+// Runs `change` as one writer: readers that overlap it see the version move and look again.
 template <class Change> void write(Change change)
 {
-    Registry& r = registry();
+    Registry& r = registry;
     std::lock_guard<std::mutex> guard(r.lock);
-    uint64_t at = r.sequence.load(std::memory_order_relaxed);
-    r.sequence.store(at + 1, std::memory_order_relaxed);
+    uint64_t at = registryVersion.load(std::memory_order_relaxed);
+    registryVersion.store(at + 1, std::memory_order_relaxed);
     change(r);
-    r.sequence.store(at + 2, std::memory_order_release);
+    registryVersion.store(at + 2, std::memory_order_release);
 }
 
 }  // namespace
@@ -162,9 +157,9 @@ const void* liveObject(const void* pointer, const void* type)
 {
     if (!pointer)
         return nullptr;
-    Registry& r = registry();
+    Registry& r = registry;
     while (true) {
-        uint64_t before = r.sequence.load(std::memory_order_acquire);
+        uint64_t before = registryVersion.load(std::memory_order_acquire);
         if (before & 1)
             continue;
         const Table& table = *r.current.load(std::memory_order_acquire);
@@ -182,7 +177,7 @@ const void* liveObject(const void* pointer, const void* type)
                 break;
             }
         }
-        if (r.sequence.load(std::memory_order_relaxed) == before)
+        if (registryVersion.load(std::memory_order_relaxed) == before)
             return found;
     }
 }

@@ -31,6 +31,9 @@
 //
 //     Texture* texture = Texture::from(pointer);  // null unless `pointer` is a live Texture's
 //
+// (An object that asks about the same pointer on every call of a hot path keeps a
+// LastFound<Kind> and asks it instead.)
+//
 // An object that also hands out other objects' interfaces (as DirectDraw does for the 3D
 // stand-in) defines a public `HRESULT queryOther(REFIID, void**)`, asked when its table has
 // no answer; it applies the hooks itself.
@@ -41,6 +44,7 @@
 #include "platform/types.h"
 
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -53,6 +57,8 @@ void enrolObject(std::initializer_list<const void*> pointers, const void* object
 void withdrawObject(std::initializer_list<const void*> pointers);
 // The object `pointer` belongs to when it is a live one of `type`, else null.
 const void* liveObject(const void* pointer, const void* type);
+// Moved by every object made or released; odd while the registry changes.
+extern std::atomic<uint64_t> registryVersion;
 
 // One row of an object's interface table: the interface id and the cast of the object to it
 // (null where the object does not offer it in its present state).
@@ -142,6 +148,31 @@ private:
 
     static inline char type = 0;  // its address, never its value, tells the kinds of object apart
     std::atomic<ULONG> references_{1};
+};
+
+// A caller's memory of its last from(), for one that asks about the same pointer again and again
+// (a destination surface about the source of a run of glyph copies): while no object was made
+// or released since, the answer costs one load. Used by one thread at a time, as the object
+// holding it is.
+template <class Self> class LastFound {
+public:
+    Self* from(const void* pointer)
+    {
+        uint64_t now = registryVersion.load(std::memory_order_acquire);
+        if (pointer == pointer_ && now == version_)
+            return object_;
+        object_ = Self::from(pointer);
+        pointer_ = pointer;
+        // What was looked up while the registry changed is not kept.
+        version_ = now & 1 ? unknown : now;
+        return object_;
+    }
+
+private:
+    static constexpr uint64_t unknown = ~uint64_t{0};
+    const void* pointer_ = nullptr;
+    Self* object_ = nullptr;
+    uint64_t version_ = unknown;
 };
 
 }  // namespace platform::host

@@ -230,8 +230,10 @@ TEST_F(StandIns, ForeignAndReleasedPointersAreRefusedWithoutBeingRead)
     auto* surface = static_cast<IDirectDrawSurface4*>(makeSurface(m));
     auto* released = static_cast<IDirectDrawSurface4*>(makeSurface(m));
     ASSERT_TRUE(surface && released);
+    // Copied from while it lived: a surface remembers the source of its last copy.
+    ASSERT_EQ(surface->BltFast(0, 0, released, nullptr, 0), DD_OK);
     released->Release();
-    for (IDirectDrawSurface4* source : {foreign<IDirectDrawSurface4>(), released}) {
+    for (IDirectDrawSurface4* source : {released, foreign<IDirectDrawSurface4>()}) {
         EXPECT_EQ(surface->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDOBJECT);
         EXPECT_EQ(surface->BltFast(0, 0, source, nullptr, 0), DDERR_INVALIDOBJECT);
         EXPECT_EQ(surface->AddAttachedSurface(source), DDERR_INVALIDOBJECT);
