@@ -64,3 +64,7 @@ install: deps
 
 clean:
 	rm -rf build
+
+# Every source file formatted by the checked-in .clang-format (.ci/run checks it).
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
