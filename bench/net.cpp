@@ -28,7 +28,7 @@ constexpr unsigned long loopbackNumber = 0x7F000001;
 
 sockaddr_in loopback(const char* address, uint16_t port)
 {
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     inet_pton(AF_INET, address, &a.sin_addr);
@@ -37,7 +37,7 @@ sockaddr_in loopback(const char* address, uint16_t port)
 
 uint16_t portOf(int fd)
 {
-    sockaddr_in a {};
+    sockaddr_in a{};
     socklen_t length = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
     return ntohs(a.sin_port);
@@ -64,7 +64,8 @@ class FarEnd {
 public:
     enum class Role { drain, pump };
 
-    FarEnd(int fd, Role role) : fd_(fd)
+    FarEnd(int fd, Role role)
+        : fd_(fd)
     {
         thread_ = std::thread([this, role] {
             std::vector<char> buffer(blockSize, 'p');
@@ -130,8 +131,7 @@ struct OurPair {
 class Turns {
 public:
     // Which side goes first alternates, so that neither always meets what the other left.
-    template <typename Ours, typename Plain>
-    void take(Ours ours, Plain plain)
+    template <typename Ours, typename Plain> void take(Ours ours, Plain plain)
     {
         auto timeOurs = [&] {
             auto t0 = Clock::now();
@@ -165,7 +165,7 @@ private:
     using Clock = std::chrono::steady_clock;
     double ourUnits_ = 0, plainUnits_ = 0;
     bool oursFirst_ = true;
-    Clock::duration ourTime_ {}, plainTime_ {};
+    Clock::duration ourTime_{}, plainTime_{};
 };
 
 void rawSend(benchmark::State& state)
@@ -231,7 +231,8 @@ void streamCharacters(benchmark::State& state)
 // Echoes every datagram back to its sender until told "stop".
 class Echo {
 public:
-    Echo(const char* address, uint16_t port) : address_(address)
+    Echo(const char* address, uint16_t port)
+        : address_(address)
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a = loopback(address, port);
@@ -240,12 +241,13 @@ public:
         thread_ = std::thread([this] {
             char buffer[2048];
             for (;;) {
-                pollfd p { fd_, POLLIN, 0 };
+                pollfd p{fd_, POLLIN, 0};
                 if (::poll(&p, 1, 2000) <= 0)
                     break;
-                sockaddr_in from {};
+                sockaddr_in from{};
                 socklen_t length = sizeof from;
-                ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                ssize_t n
+                    = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
                 if (n < 0 || std::string(buffer, static_cast<size_t>(n)) == "stop")
                     break;
                 ::sendto(fd_, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), length);
@@ -294,9 +296,13 @@ void datagramRoundTrip(benchmark::State& state)
     Turns turns;
     for (auto _ : state)
         turns.take(
-            [&] { return port->send(message, sizeof message) > 0 && port->receive(message, sizeof message) > 0; },
             [&] {
-                return ::sendto(fd, plainMessage, sizeof plainMessage, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0
+                return port->send(message, sizeof message) > 0 && port->receive(message, sizeof message) > 0;
+            },
+            [&] {
+                return ::sendto(fd, plainMessage, sizeof plainMessage, 0, reinterpret_cast<sockaddr*>(&to),
+                           sizeof to)
+                    > 0
                     && ::recv(fd, plainMessage, sizeof plainMessage, 0) > 0;
             });
     turns.report(state, 1);
@@ -335,15 +341,18 @@ int main(int argc, char** argv)
         const char* what;
         const char* unit;
     } cases[] = {
-        { "raw_send_64KiB", rawSend, "raw send, 64 KiB blocks", "MB/s" },
-        { "raw_receive_64KiB", rawReceive, "raw receive, 64 KiB blocks", "MB/s" },
-        { "stream_write_64KiB", streamWrite, "stream write, 64 KiB blocks", "MB/s" },
-        { "stream_put_char", streamCharacters, "stream output, single characters", "k/s" },
-        { "datagram_round_trip", datagramRoundTrip, "datagram round trips", "per s" },
+        {"raw_send_64KiB", rawSend, "raw send, 64 KiB blocks", "MB/s"},
+        {"raw_receive_64KiB", rawReceive, "raw receive, 64 KiB blocks", "MB/s"},
+        {"stream_write_64KiB", streamWrite, "stream write, 64 KiB blocks", "MB/s"},
+        {"stream_put_char", streamCharacters, "stream output, single characters", "k/s"},
+        {"datagram_round_trip", datagramRoundTrip, "datagram round trips", "per s"},
     };
     for (const Case& c : cases)
-        benchmark::RegisterBenchmark(c.name, c.run)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(
-            true);
+        benchmark::RegisterBenchmark(c.name, c.run)
+            ->UseRealTime()
+            ->MinTime(0.5)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
 
     benchmark::Initialize(&argc, argv);
     RateCollector collector;
@@ -355,9 +364,11 @@ int main(int argc, char** argv)
         if (it == collector.byCase.end())
             continue;
         const RateCollector::Rates& r = it->second;
-        std::printf("%-34s %10.1f %-5s %10.1f %-5s %8.3f\n", c.what, r.ours, c.unit, r.plain, c.unit, r.ratio);
+        std::printf(
+            "%-34s %10.1f %-5s %10.1f %-5s %8.3f\n", c.what, r.ours, c.unit, r.plain, c.unit, r.ratio);
     }
-    std::printf("(rates: medians; ratio: median of the runs' own ratios, each run timing ours and plain in turns)\n");
+    std::printf(
+        "(rates: medians; ratio: median of the runs' own ratios, each run timing ours and plain in turns)\n");
     std::printf("(the stream is unbuffered: every character written is one send of one byte)\n");
     benchmark::Shutdown();
     return 0;

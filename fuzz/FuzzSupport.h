@@ -31,7 +31,8 @@ inline Console* openConsole(int width, int height)
 {
     platform::testing::useVirtualMachine();
     platform::testing::setDesktop(1024, 768, 16);
-    Console* console = newConsole(nullptr, SW_SHOW, width, height, 0, reinterpret_cast<void*>(&windowProc), 0);
+    Console* console
+        = newConsole(nullptr, SW_SHOW, width, height, 0, reinterpret_cast<void*>(&windowProc), 0);
     if (!console || !console->getScreen())
         std::abort();
     return console;

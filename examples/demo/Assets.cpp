@@ -15,7 +15,8 @@ constexpr int soundIn3D = 2;
 
 }  // namespace
 
-Assets::Assets(const std::string& folder, const std::string& key) : folder(folder)
+Assets::Assets(const std::string& folder, const std::string& key)
+    : folder(folder)
 {
     if (!pack(folder, key))
         return;
@@ -115,8 +116,8 @@ void Assets::follow(Console* console, int x, int y)
 std::string Assets::describe() const
 {
     char line[160];
-    std::snprintf(line, sizeof line, "packed %d bytes into %s; picture %s; tune %s; MIDI tune %s", packedBytes,
-        archiveName, pictureBitmap ? "shown" : "missing", stream ? (clip ? "streamed and in 3D" : "streamed") : "silent",
-        music ? "played" : "silent");
+    std::snprintf(line, sizeof line, "packed %d bytes into %s; picture %s; tune %s; MIDI tune %s",
+        packedBytes, archiveName, pictureBitmap ? "shown" : "missing",
+        stream ? (clip ? "streamed and in 3D" : "streamed") : "silent", music ? "played" : "silent");
     return line;
 }

@@ -92,15 +92,16 @@ HRESULT DirectDraw::createFromDesc(const DDSURFACEDESC2& desc, Surface*& made)
             return DDERR_INVALIDPARAMS;
         displayFormat(plan.width, plan.height, plan.layout);
         if (caps & DDSCAPS_FLIP) {
-            if (!(caps & DDSCAPS_COMPLEX) || !(desc.dwFlags & DDSD_BACKBUFFERCOUNT) || desc.dwBackBufferCount < 1 ||
-                desc.dwBackBufferCount > 3)
+            if (!(caps & DDSCAPS_COMPLEX) || !(desc.dwFlags & DDSD_BACKBUFFERCOUNT)
+                || desc.dwBackBufferCount < 1 || desc.dwBackBufferCount > 3)
                 return DDERR_INVALIDPARAMS;
             if (!exclusive_)
                 return DDERR_NOEXCLUSIVEMODE;
             plan.buffers = 1 + static_cast<int>(desc.dwBackBufferCount);
         }
     } else {
-        if (!(desc.dwFlags & DDSD_WIDTH) || !(desc.dwFlags & DDSD_HEIGHT) || desc.dwWidth == 0 || desc.dwHeight == 0)
+        if (!(desc.dwFlags & DDSD_WIDTH) || !(desc.dwFlags & DDSD_HEIGHT) || desc.dwWidth == 0
+            || desc.dwHeight == 0)
             return DDERR_INVALIDPARAMS;
         if (desc.dwWidth > maximumSide)
             return DDERR_TOOBIGWIDTH;

@@ -2,14 +2,14 @@
 // video memory, clippers and restoring. Surface creation is in CreateSurface.cpp.
 #include "ddraw/DirectDraw.h"
 
+#include "backend/Backend.h"
 #include "ddraw/Clipper.h"
 #include "ddraw/Machine.h"
 #include "ddraw/PixelBuffer.h"
 #include "ddraw/Surface.h"
-#include "backend/Backend.h"
 #include "host/Fault.h"
-#include "platform/host.h"
 #include "host/System.h"
+#include "platform/host.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,7 +75,11 @@ Layout layoutForDepth(int bitsPerPixel, bool modes555)
     return layout;
 }
 
-DirectDraw::DirectDraw(int driverIndex, const DisplayDriver& driver) : driverIndex_(driverIndex), driver_(driver) {}
+DirectDraw::DirectDraw(int driverIndex, const DisplayDriver& driver)
+    : driverIndex_(driverIndex)
+    , driver_(driver)
+{
+}
 
 DirectDraw::~DirectDraw()
 {
@@ -169,8 +173,8 @@ HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUn
     return *clipper ? DD_OK : DDERR_OUTOFMEMORY;
 }
 
-HRESULT DirectDraw::EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 templ, LPVOID context,
-    LPDDENUMMODESCALLBACK2 callback)
+HRESULT DirectDraw::EnumDisplayModes(
+    DWORD flags, LPDDSURFACEDESC2 templ, LPVOID context, LPDDENUMMODESCALLBACK2 callback)
 {
     if (HRESULT injected = fault::take("IDirectDraw4::EnumDisplayModes"))
         return injected;
@@ -183,8 +187,8 @@ HRESULT DirectDraw::EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 templ, LPVOID
                     continue;
                 if ((templ->dwFlags & DDSD_HEIGHT) && templ->dwHeight != static_cast<DWORD>(r.height))
                     continue;
-                if ((templ->dwFlags & DDSD_PIXELFORMAT) &&
-                    templ->ddpfPixelFormat.dwRGBBitCount != static_cast<DWORD>(depth))
+                if ((templ->dwFlags & DDSD_PIXELFORMAT)
+                    && templ->ddpfPixelFormat.dwRGBBitCount != static_cast<DWORD>(depth))
                     continue;
             }
             DDSURFACEDESC2 desc;
@@ -204,7 +208,8 @@ HRESULT DirectDraw::FlipToGDISurface()
     if (!primary_ || primary_->chain_.size() < 2)
         return DD_OK;
     // The buffer that was in front when the chain was made is the one the desktop shows.
-    size_t steps = (primary_->chain_.size() - primary_->flips_ % primary_->chain_.size()) % primary_->chain_.size();
+    size_t steps
+        = (primary_->chain_.size() - primary_->flips_ % primary_->chain_.size()) % primary_->chain_.size();
     for (size_t i = 0; i < steps; ++i)
         if (HRESULT result = primary_->Flip(nullptr, DDFLIP_WAIT); result != DD_OK)
             return result;
@@ -216,26 +221,26 @@ HRESULT DirectDraw::GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps)
 {
     if (HRESULT injected = fault::take("IDirectDraw4::GetCaps"))
         return injected;
-    if ((!driverCaps && !emulationCaps) || (driverCaps && driverCaps->dwSize != sizeof(DDCAPS)) ||
-        (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS)))
+    if ((!driverCaps && !emulationCaps) || (driverCaps && driverCaps->dwSize != sizeof(DDCAPS))
+        || (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS)))
         return DDERR_INVALIDPARAMS;
-    DWORD surfaceCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_FRONTBUFFER |
-                        DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY |
-                        DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY | DDSCAPS_MIPMAP |
-                        DDSCAPS_LOCALVIDMEM;
+    DWORD surfaceCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_FRONTBUFFER
+        | DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY | DDSCAPS_TEXTURE
+        | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY | DDSCAPS_MIPMAP | DDSCAPS_LOCALVIDMEM;
     if (driverCaps) {
         DDCAPS& c = *driverCaps;
         std::memset(&c, 0, sizeof c);
         c.dwSize = sizeof(DDCAPS);
-        c.dwCaps = DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_COLORKEY | DDCAPS_GDI | DDCAPS_CANBLTSYSMEM |
-                   (driver_.has3D ? DDCAPS_3D : 0) | (driver_.stretch ? DDCAPS_BLTSTRETCH : 0);
-        c.dwCaps2 = DDCAPS2_WIDESURFACES | DDCAPS2_CANRENDERWINDOWED | (driver_.gamma ? DDCAPS2_PRIMARYGAMMA : 0);
+        c.dwCaps = DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_COLORKEY | DDCAPS_GDI | DDCAPS_CANBLTSYSMEM
+            | (driver_.has3D ? DDCAPS_3D : 0) | (driver_.stretch ? DDCAPS_BLTSTRETCH : 0);
+        c.dwCaps2
+            = DDCAPS2_WIDESURFACES | DDCAPS2_CANRENDERWINDOWED | (driver_.gamma ? DDCAPS2_PRIMARYGAMMA : 0);
         c.dwCKeyCaps = DDCKEYCAPS_SRCBLT;
-        c.dwFXCaps = (driver_.mirror ? DDFXCAPS_BLTMIRRORLEFTRIGHT | DDFXCAPS_BLTMIRRORUPDOWN : 0) |
-                     (driver_.rotation ? DDFXCAPS_BLTROTATION | DDFXCAPS_BLTROTATION90 : 0) |
-                     (driver_.stretch ? DDFXCAPS_BLTARITHSTRETCHY | DDFXCAPS_BLTSTRETCHX | DDFXCAPS_BLTSTRETCHY |
-                                            DDFXCAPS_BLTSHRINKX | DDFXCAPS_BLTSHRINKY
-                                      : 0);
+        c.dwFXCaps = (driver_.mirror ? DDFXCAPS_BLTMIRRORLEFTRIGHT | DDFXCAPS_BLTMIRRORUPDOWN : 0)
+            | (driver_.rotation ? DDFXCAPS_BLTROTATION | DDFXCAPS_BLTROTATION90 : 0)
+            | (driver_.stretch ? DDFXCAPS_BLTARITHSTRETCHY | DDFXCAPS_BLTSTRETCHX | DDFXCAPS_BLTSTRETCHY
+                        | DDFXCAPS_BLTSHRINKX | DDFXCAPS_BLTSHRINKY
+                               : 0);
         c.dwZBufferBitDepths = depthBits(driver_.halZBufferDepths);
         c.dwVidMemTotal = driver_.videoMemory;
         uint64_t used = videoMemoryInUse(driverIndex_);
@@ -251,8 +256,8 @@ HRESULT DirectDraw::GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps)
         c.dwCaps2 = DDCAPS2_WIDESURFACES | DDCAPS2_CANRENDERWINDOWED;
         c.dwCKeyCaps = DDCKEYCAPS_SRCBLT;
         c.dwZBufferBitDepths = depthBits(driver_.softwareZBufferDepths);
-        c.ddsCaps.dwCaps = (surfaceCaps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM)) |
-                           (driver_.softwareZBufferDepths.empty() ? 0 : DDSCAPS_ZBUFFER);
+        c.ddsCaps.dwCaps = (surfaceCaps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM))
+            | (driver_.softwareZBufferDepths.empty() ? 0 : DDSCAPS_ZBUFFER);
         c.ddsOldCaps.dwCaps = c.ddsCaps.dwCaps;
     }
     return DD_OK;
@@ -293,9 +298,9 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
     std::vector<int> depths = offeredDepths();
     std::vector<Resolution> resolutions = offeredResolutions();
     Resolution wanted{static_cast<int>(width), static_cast<int>(height)};
-    if (std::find(depths.begin(), depths.end(), static_cast<int>(bitsPerPixel)) == depths.end() ||
-        std::find(resolutions.begin(), resolutions.end(), wanted) == resolutions.end() ||
-        (refresh != 0 && refresh != refreshRate))
+    if (std::find(depths.begin(), depths.end(), static_cast<int>(bitsPerPixel)) == depths.end()
+        || std::find(resolutions.begin(), resolutions.end(), wanted) == resolutions.end()
+        || (refresh != 0 && refresh != refreshRate))
         return DDERR_INVALIDMODE;
     display().setMode(window_, wanted.width, wanted.height, static_cast<int>(bitsPerPixel));
     mode_ = DisplayMode{wanted.width, wanted.height, static_cast<int>(bitsPerPixel), true};

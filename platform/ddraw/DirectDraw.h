@@ -27,13 +27,14 @@ public:
 
     HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer) override;
     HRESULT CreateSurface(LPDDSURFACEDESC2 desc, IDirectDrawSurface4** surface, IUnknown* outer) override;
-    HRESULT EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 templ, LPVOID context,
-        LPDDENUMMODESCALLBACK2 callback) override;
+    HRESULT EnumDisplayModes(
+        DWORD flags, LPDDSURFACEDESC2 templ, LPVOID context, LPDDENUMMODESCALLBACK2 callback) override;
     HRESULT FlipToGDISurface() override;
     HRESULT GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps) override;
     HRESULT GetDisplayMode(LPDDSURFACEDESC2 desc) override;
     HRESULT RestoreDisplayMode() override;
-    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags) override;
+    HRESULT SetDisplayMode(
+        DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags) override;
     HRESULT GetAvailableVidMem(LPDDSCAPS2 caps, DWORD* total, DWORD* free) override;
     HRESULT RestoreAllSurfaces() override;
 

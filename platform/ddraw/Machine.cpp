@@ -13,10 +13,7 @@ namespace platform::ddraw {
 namespace {
 
 struct IidLess {
-    bool operator()(const IID& a, const IID& b) const
-    {
-        return std::memcmp(&a, &b, sizeof(IID)) < 0;
-    }
+    bool operator()(const IID& a, const IID& b) const { return std::memcmp(&a, &b, sizeof(IID)) < 0; }
 };
 using Providers = std::map<IID, InterfaceProvider, IidLess>;
 

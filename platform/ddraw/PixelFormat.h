@@ -37,8 +37,8 @@ struct Layout {
 
     bool sameAs(const Layout& other) const
     {
-        return bytesPerPixel == other.bytesPerPixel && zBuffer == other.zBuffer && red.mask == other.red.mask &&
-               green.mask == other.green.mask && blue.mask == other.blue.mask;
+        return bytesPerPixel == other.bytesPerPixel && zBuffer == other.zBuffer && red.mask == other.red.mask
+            && green.mask == other.green.mask && blue.mask == other.blue.mask;
     }
     // 0x00RRGGBB to a pixel and back.
     uint32_t pack(uint32_t rgb) const;

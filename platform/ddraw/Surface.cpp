@@ -8,17 +8,21 @@
 #include "ddraw/Machine.h"
 #include "gdi/SurfaceDC.h"
 #include "host/Fault.h"
-#include "platform/host.h"
 #include "host/System.h"
+#include "platform/host.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace platform::ddraw {
 
-Surface::Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout, std::shared_ptr<PixelBuffer> pixels,
-    bool videoMemory)
-    : owner_(owner), caps_(caps), layout_(layout), pixels_(std::move(pixels)), videoMemory_(videoMemory)
+Surface::Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout,
+    std::shared_ptr<PixelBuffer> pixels, bool videoMemory)
+    : owner_(owner)
+    , caps_(caps)
+    , layout_(layout)
+    , pixels_(std::move(pixels))
+    , videoMemory_(videoMemory)
 {
     std::lock_guard<std::mutex> guard(machineLock());
     liveSurfaces().push_back(this);
@@ -99,9 +103,9 @@ RenderTarget Surface::target() const
 
 size_t Surface::videoBytes() const
 {
-    return videoMemory_ && pixels_ ? static_cast<size_t>(pixels_->width()) * pixels_->height() *
-                                         pixels_->bytesPerPixel()
-                                   : 0;
+    return videoMemory_ && pixels_
+        ? static_cast<size_t>(pixels_->width()) * pixels_->height() * pixels_->bytesPerPixel()
+        : 0;
 }
 
 Surface* Surface::root()
@@ -339,8 +343,8 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE)
         return DDERR_SURFACEBUSY;
     RECT area{0, 0, width(), height()};
     if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > width() || rect->bottom > height() ||
-            rect->left >= rect->right || rect->top >= rect->bottom)
+        if (rect->left < 0 || rect->top < 0 || rect->right > width() || rect->bottom > height()
+            || rect->left >= rect->right || rect->top >= rect->bottom)
             return DDERR_INVALIDRECT;
         area = *rect;
     }

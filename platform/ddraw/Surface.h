@@ -21,8 +21,8 @@ class DirectDraw;
 class Surface final : public host::Object<Surface, IDirectDrawSurface4, IDirectDrawSurface,
                           IDirectDrawSurface3, IDirectDrawGammaControl> {
 public:
-    Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout, std::shared_ptr<PixelBuffer> pixels,
-        bool videoMemory);
+    Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout,
+        std::shared_ptr<PixelBuffer> pixels, bool videoMemory);
 
     static constexpr const char* interfaceName = "IDirectDrawSurface4";
     static std::span<const Interface> interfaces();
@@ -30,7 +30,8 @@ public:
     HRESULT queryOther(REFIID riid, void** object);
 
     HRESULT AddAttachedSurface(IDirectDrawSurface4* attached) override;
-    HRESULT Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) override;
+    HRESULT Blt(
+        LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) override;
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags) override;
     HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface4* attached) override;
     HRESULT Flip(IDirectDrawSurface4* target, DWORD flags) override;
@@ -89,8 +90,8 @@ private:
     void present();
     // The rectangle a blit may write: the clipper's window area, or the whole surface.
     bool clipArea(RECT& area, bool& clipped);
-    HRESULT bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx, bool keyed,
-        uint32_t key, const RECT& area);
+    HRESULT bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx,
+        bool keyed, uint32_t key, const RECT& area);
 
     DirectDraw* owner_;
     DDSCAPS2 caps_;

@@ -19,8 +19,8 @@ constexpr DWORD rotationEffects = DDBLTFX_ROTATE90 | DDBLTFX_ROTATE180 | DDBLTFX
 
 bool inside(const RECT& r, int width, int height)
 {
-    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left < r.right &&
-           r.top < r.bottom;
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left < r.right
+        && r.top < r.bottom;
 }
 
 bool overlaps(const RECT& a, const RECT& b)
@@ -45,8 +45,8 @@ std::shared_ptr<PixelBuffer> snapshot(PixelBuffer& source, const Layout& layout,
 
 }  // namespace
 
-HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx, bool keyed,
-    uint32_t key, const RECT& area)
+HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx,
+    bool keyed, uint32_t key, const RECT& area)
 {
     const DisplayDriver& driver = owner_->driver();
     int dw = to.right - to.left, dh = to.bottom - to.top;
@@ -54,8 +54,8 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
     DWORD effects = (flags & DDBLT_DDFX) ? fx->dwDDFX : 0;
     bool freeAngle = (flags & DDBLT_ROTATIONANGLE) != 0;
 
-    if (((effects & mirrorEffects) && !driver.mirror) || ((effects & rotationEffects) && !driver.rotation) ||
-        (freeAngle && !driver.rotation))
+    if (((effects & mirrorEffects) && !driver.mirror) || ((effects & rotationEffects) && !driver.rotation)
+        || (freeAngle && !driver.rotation))
         return DDERR_NOMIRRORHW;
     bool quarter = (effects & (DDBLTFX_ROTATE90 | DDBLTFX_ROTATE270)) != 0;
     bool scaled = quarter ? (dw != sh || dh != sw) : (dw != sw || dh != sh);
@@ -77,8 +77,8 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
     bool clippedAway = visible.left >= visible.right || visible.top >= visible.bottom;
     if (clippedAway)
         return DD_OK;
-    bool partial = visible.left != to.left || visible.top != to.top || visible.right != to.right ||
-                   visible.bottom != to.bottom;
+    bool partial = visible.left != to.left || visible.top != to.top || visible.right != to.right
+        || visible.bottom != to.bottom;
     bool transformed = (effects & (mirrorEffects | rotationEffects)) || freeAngle;
 
     if (!transformed && !scaled && !partial) {
@@ -129,8 +129,8 @@ HRESULT Surface::Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect
     }
     if (locked_ || dc_ || (src && (src->locked_ || src->dc_)))
         return DDERR_SURFACEBUSY;
-    if ((flags & (DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_ROTATIONANGLE | DDBLT_KEYSRCOVERRIDE)) &&
-        (!fx || fx->dwSize != sizeof(DDBLTFX)))
+    if ((flags & (DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_ROTATIONANGLE | DDBLT_KEYSRCOVERRIDE))
+        && (!fx || fx->dwSize != sizeof(DDBLTFX)))
         return DDERR_INVALIDPARAMS;
 
     RECT to = dest ? *dest : RECT{0, 0, width(), height()};
@@ -208,7 +208,8 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
     if (keyed && !src->key_)
         return DDERR_NOCOLORKEY;
 
-    RECT to{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + w), static_cast<LONG>(top + h)};
+    RECT to{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + w),
+        static_cast<LONG>(top + h)};
     const RenderTarget dst = targetOf(*pixels_, layout_);
     if (keyed) {
         if (src->pixels_ == pixels_ && overlaps(from, to)) {

@@ -11,7 +11,10 @@
 
 namespace platform::dsound {
 
-DirectSoundObject::DirectSoundObject(std::shared_ptr<Mixer> mixer) : mixer(std::move(mixer)) {}
+DirectSoundObject::DirectSoundObject(std::shared_ptr<Mixer> mixer)
+    : mixer(std::move(mixer))
+{
+}
 
 DirectSoundObject::~DirectSoundObject()
 {
@@ -56,7 +59,8 @@ HRESULT DirectSoundObject::GetCaps(DSCAPS* caps)
     return DS_OK;
 }
 
-HRESULT DirectSoundObject::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer)
+HRESULT DirectSoundObject::CreateSoundBuffer(
+    const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer)
 {
     if (HRESULT injected = fault::take("IDirectSound::CreateSoundBuffer"))
         return injected;

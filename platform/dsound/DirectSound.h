@@ -19,7 +19,8 @@ public:
     static constexpr const char* interfaceName = "IDirectSound";
     static std::span<const Interface> interfaces();
 
-    HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer) override;
+    HRESULT CreateSoundBuffer(
+        const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer) override;
     HRESULT GetCaps(DSCAPS* caps) override;
     HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override;
     HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
@@ -70,8 +71,7 @@ public:
 private:
     ~PrimaryBuffer() override;
 
-    template <typename Change>
-    HRESULT changeListener(DWORD apply, Change change);
+    template <typename Change> HRESULT changeListener(DWORD apply, Change change);
 
     DirectSoundObject* owner;
     std::shared_ptr<Mixer> mixer;

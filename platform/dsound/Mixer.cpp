@@ -39,7 +39,10 @@ std::shared_ptr<Mixer> Mixer::current()
     return openMixer.lock();
 }
 
-Mixer::Mixer() : accumulator(passFrames * 2) {}
+Mixer::Mixer()
+    : accumulator(passFrames * 2)
+{
+}
 
 Mixer::~Mixer() { output.reset(); }
 
@@ -77,7 +80,10 @@ bool Mixer::reformat(const AudioFormat& format)
 
 void Mixer::addVoice(Voice* voice) { voices.push_back(voice); }
 
-void Mixer::removeVoice(Voice* voice) { voices.erase(std::remove(voices.begin(), voices.end(), voice), voices.end()); }
+void Mixer::removeVoice(Voice* voice)
+{
+    voices.erase(std::remove(voices.begin(), voices.end(), voice), voices.end());
+}
 
 size_t Mixer::writeAheadFrames() const
 {

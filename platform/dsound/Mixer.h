@@ -59,7 +59,7 @@ private:
 
     bool placementsStale = true;
     AudioFormat outputFormat;  // guarded by `lock`, as the device last accepted it
-    size_t periodFrames = 0;   // guarded by `lock`
+    size_t periodFrames = 0;  // guarded by `lock`
     std::vector<float> accumulator;
     std::mutex outputLock;  // serialises reformat against itself; never held while rendering
     // Last member: destroyed first, so that no pull runs into a half-destroyed mixer.

@@ -10,7 +10,9 @@
 namespace platform::dsound {
 
 PrimaryBuffer::PrimaryBuffer(DirectSoundObject* owner, std::shared_ptr<Mixer> mixer, DWORD flags)
-    : owner(owner), mixer(std::move(mixer)), flags(flags)
+    : owner(owner)
+    , mixer(std::move(mixer))
+    , flags(flags)
 {
     owner->AddRef();
 }
@@ -128,8 +130,7 @@ HRESULT PrimaryBuffer::Unlock(void*, DWORD, void*, DWORD) { return DSERR_INVALID
 
 HRESULT PrimaryBuffer::Restore() { return DS_OK; }
 
-template <typename Change>
-HRESULT PrimaryBuffer::changeListener(DWORD apply, Change change)
+template <typename Change> HRESULT PrimaryBuffer::changeListener(DWORD apply, Change change)
 {
     if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED)
         return DSERR_INVALIDPARAM;
@@ -151,8 +152,8 @@ HRESULT PrimaryBuffer::CommitDeferredSettings()
     return DS_OK;
 }
 
-HRESULT PrimaryBuffer::SetOrientation(D3DVALUE fx, D3DVALUE fy, D3DVALUE fz, D3DVALUE tx, D3DVALUE ty, D3DVALUE tz,
-    DWORD apply)
+HRESULT PrimaryBuffer::SetOrientation(
+    D3DVALUE fx, D3DVALUE fy, D3DVALUE fz, D3DVALUE tx, D3DVALUE ty, D3DVALUE tz, DWORD apply)
 {
     for (float v : {fx, fy, fz, tx, ty, tz})
         if (!std::isfinite(v))

@@ -57,7 +57,8 @@ HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const std::
         || format->nSamplesPerSec < DSBFREQUENCY_MIN || format->nSamplesPerSec > DSBFREQUENCY_MAX
         || format->nBlockAlign != format->nChannels * format->wBitsPerSample / 8)
         return DSERR_BADFORMAT;
-    if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX || desc.dwBufferBytes < format->nBlockAlign)
+    if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX
+        || desc.dwBufferBytes < format->nBlockAlign)
         return DSERR_INVALIDPARAM;
     if ((desc.dwFlags & DSBCAPS_LOCHARDWARE) && (desc.dwFlags & DSBCAPS_LOCSOFTWARE))
         return DSERR_INVALIDPARAM;
@@ -91,7 +92,11 @@ HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const std::
     return DS_OK;
 }
 
-SecondaryBuffer::SecondaryBuffer(std::shared_ptr<Mixer> mixer, DWORD flags) : mixer(std::move(mixer)), flags(flags) {}
+SecondaryBuffer::SecondaryBuffer(std::shared_ptr<Mixer> mixer, DWORD flags)
+    : mixer(std::move(mixer))
+    , flags(flags)
+{
+}
 
 SecondaryBuffer::~SecondaryBuffer()
 {
@@ -136,7 +141,8 @@ HRESULT SecondaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCurso
     DWORD write = frame;
     if (voice.playing) {
         uint64_t outRate = static_cast<uint64_t>(mixer->outputRate());
-        uint64_t ahead = (mixer->writeAheadFrames() * static_cast<uint64_t>(voice.rate) + outRate - 1) / outRate;
+        uint64_t ahead
+            = (mixer->writeAheadFrames() * static_cast<uint64_t>(voice.rate) + outRate - 1) / outRate;
         write = static_cast<DWORD>((frame + ahead) % voice.frames);
     }
     if (playCursor)
@@ -195,8 +201,8 @@ HRESULT SecondaryBuffer::GetStatus(DWORD* status)
     return DS_OK;
 }
 
-HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
-    DWORD lockFlags)
+HRESULT SecondaryBuffer::Lock(
+    DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2, DWORD lockFlags)
 {
     if (HRESULT injected = fault::take("IDirectSoundBuffer::Lock"))
         return injected;
@@ -249,7 +255,8 @@ HRESULT SecondaryBuffer::SetCurrentPosition(DWORD position)
     std::lock_guard<std::mutex> guard(mixer->lock);
     if (position >= voice.memory->size)
         return DSERR_INVALIDPARAM;
-    voice.position = static_cast<uint64_t>(std::min<DWORD>(position / voice.blockAlign, voice.frames - 1)) << 32;
+    voice.position = static_cast<uint64_t>(std::min<DWORD>(position / voice.blockAlign, voice.frames - 1))
+        << 32;
     return DS_OK;
 }
 
@@ -313,8 +320,7 @@ HRESULT SecondaryBuffer::Restore()
     return DS_OK;
 }
 
-template <typename Change>
-HRESULT SecondaryBuffer::change3D(DWORD apply, Change change)
+template <typename Change> HRESULT SecondaryBuffer::change3D(DWORD apply, Change change)
 {
     if (!validApply(apply))
         return DSERR_INVALIDPARAM;

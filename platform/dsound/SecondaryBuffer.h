@@ -59,8 +59,7 @@ private:
     ~SecondaryBuffer() override;
 
     // Changes one 3D setting now or at the next commit.
-    template <typename Change>
-    HRESULT change3D(DWORD apply, Change change);
+    template <typename Change> HRESULT change3D(DWORD apply, Change change);
 
     std::shared_ptr<Mixer> mixer;
     DWORD flags;

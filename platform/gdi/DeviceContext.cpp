@@ -16,7 +16,8 @@ DeviceContext* withDefaults(DeviceContext* dc)
     dc->pen = stockPen(BLACK_PEN);
     dc->brush = stockBrush(WHITE_BRUSH);
     dc->font = stockFont(SYSTEM_FONT);
-    for (Object* o : {static_cast<Object*>(dc->pen), static_cast<Object*>(dc->brush), static_cast<Object*>(dc->font)})
+    for (Object* o :
+        {static_cast<Object*>(dc->pen), static_cast<Object*>(dc->brush), static_cast<Object*>(dc->font)})
         if (o)
             ++o->selections;
     return dc;
@@ -69,12 +70,18 @@ int GetDeviceCaps(HDC handle, int index)
         return 0;
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case BITSPIXEL: return dc->target.bytesPerPixel * 8;
-    case PLANES: return 1;
-    case HORZRES: return dc->target.width;
-    case VERTRES: return dc->target.height;
-    default: return 0;
+    case LOGPIXELSY:
+        return 96;
+    case BITSPIXEL:
+        return dc->target.bytesPerPixel * 8;
+    case PLANES:
+        return 1;
+    case HORZRES:
+        return dc->target.width;
+    case VERTRES:
+        return dc->target.height;
+    default:
+        return 0;
     }
 }
 
@@ -153,7 +160,7 @@ int MulDiv(int a, int b, int c)
     long long half = std::llabs(static_cast<long long>(c)) / 2;
     // Rounds half away from zero, as the platform does.
     long long q = ((product < 0) != (c < 0)) ? (product - ((product < 0) ? half : -half)) / c
-                                            : (product + ((product < 0) ? -half : half)) / c;
+                                             : (product + ((product < 0) ? -half : half)) / c;
     if (q > 0x7FFFFFFF || q < -0x7FFFFFFFLL - 1)
         return -1;
     return static_cast<int>(q);

@@ -144,7 +144,8 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle)
     return 1;
 }
 
-BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandle, int sourceX, int sourceY, DWORD rop)
+BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandle, int sourceX, int sourceY,
+    DWORD rop)
 {
     DeviceContext* dest = context(destHandle);
     if (!dest || width < 0 || height < 0)
@@ -171,8 +172,8 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     bool overlap = d.bits == s.bits;
     // Images loaded from files are 8-8-8 in 32 bits: onto 16-bit surfaces they convert through
     // one table per channel, the same values pixelOf gives.
-    const bool fromRgb32 = s.bytesPerPixel == 4 && s.redMask == 0xFF0000 && s.greenMask == 0x00FF00 &&
-                           s.blueMask == 0x0000FF && d.bytesPerPixel == 2 && !sameLayout;
+    const bool fromRgb32 = s.bytesPerPixel == 4 && s.redMask == 0xFF0000 && s.greenMask == 0x00FF00
+        && s.blueMask == 0x0000FF && d.bytesPerPixel == 2 && !sameLayout;
     uint32_t reds[256], greens[256], blues[256];
     for (int v = 0; fromRgb32 && v < 256; ++v) {
         reds[v] = to.pixelOf(RGB(v, 0, 0));
@@ -181,9 +182,10 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     }
     for (int row = y0; row < y1; ++row) {
         int r = overlap && y > sourceY ? y1 - 1 - (row - y0) : row;
-        uint8_t* dr = d.bits + static_cast<ptrdiff_t>(y + r) * d.pitch + static_cast<ptrdiff_t>(x + x0) * d.bytesPerPixel;
-        const uint8_t* sr =
-            s.bits + static_cast<ptrdiff_t>(sourceY + r) * s.pitch + static_cast<ptrdiff_t>(sourceX + x0) * s.bytesPerPixel;
+        uint8_t* dr = d.bits + static_cast<ptrdiff_t>(y + r) * d.pitch
+            + static_cast<ptrdiff_t>(x + x0) * d.bytesPerPixel;
+        const uint8_t* sr = s.bits + static_cast<ptrdiff_t>(sourceY + r) * s.pitch
+            + static_cast<ptrdiff_t>(sourceX + x0) * s.bytesPerPixel;
         if (sameLayout) {
             std::memmove(dr, sr, static_cast<size_t>(x1 - x0) * d.bytesPerPixel);
             continue;
@@ -192,13 +194,15 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
             for (int col = 0; col < x1 - x0; ++col) {
                 uint32_t p;
                 std::memcpy(&p, sr + static_cast<ptrdiff_t>(col) * 4, 4);
-                auto q = static_cast<uint16_t>(reds[(p >> 16) & 0xFF] | greens[(p >> 8) & 0xFF] | blues[p & 0xFF]);
+                auto q = static_cast<uint16_t>(
+                    reds[(p >> 16) & 0xFF] | greens[(p >> 8) & 0xFF] | blues[p & 0xFF]);
                 std::memcpy(dr + static_cast<ptrdiff_t>(col) * 2, &q, 2);
             }
             continue;
         }
         for (int col = 0; col < x1 - x0; ++col) {
-            uint32_t p = platform::ddraw::loadPixel(sr + static_cast<ptrdiff_t>(col) * s.bytesPerPixel, s.bytesPerPixel);
+            uint32_t p = platform::ddraw::loadPixel(
+                sr + static_cast<ptrdiff_t>(col) * s.bytesPerPixel, s.bytesPerPixel);
             platform::ddraw::storePixel(dr + static_cast<ptrdiff_t>(col) * d.bytesPerPixel, d.bytesPerPixel,
                 to.pixelOf(from.colorOf(p)));
         }

@@ -49,8 +49,8 @@ FT_Library library()
 
 // The characters 0x80 to 0x9F of the ANSI code page (1252); the rest is Latin-1.
 constexpr uint16_t windows1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 FT_ULong codePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? windows1252[c - 0x80] : c; }
 
@@ -168,8 +168,8 @@ const Glyph* glyphOf(Font& font, unsigned char c)
     if (slot)
         return &*slot;
     Glyph glyph;
-    if (FT_Set_Pixel_Sizes(face.ft, 0, static_cast<FT_UInt>(font.ppem)) == 0 &&
-        FT_Load_Char(face.ft, codePoint(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+    if (FT_Set_Pixel_Sizes(face.ft, 0, static_cast<FT_UInt>(font.ppem)) == 0
+        && FT_Load_Char(face.ft, codePoint(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
         FT_GlyphSlot g = face.ft->glyph;
         glyph.width = static_cast<int>(g->bitmap.width);
         glyph.height = static_cast<int>(g->bitmap.rows);
@@ -179,7 +179,8 @@ const Glyph* glyphOf(Font& font, unsigned char c)
         glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
         for (int y = 0; y < glyph.height; ++y)
             std::memcpy(glyph.coverage.data() + static_cast<size_t>(y) * glyph.width,
-                g->bitmap.buffer + static_cast<ptrdiff_t>(y) * g->bitmap.pitch, static_cast<size_t>(glyph.width));
+                g->bitmap.buffer + static_cast<ptrdiff_t>(y) * g->bitmap.pitch,
+                static_cast<size_t>(glyph.width));
     }
     slot = std::move(glyph);
     return &*slot;

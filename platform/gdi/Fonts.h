@@ -12,7 +12,7 @@ namespace platform::gdi {
 
 struct Glyph {
     int width = 0, height = 0;  // coverage bitmap size
-    int left = 0, top = 0;      // offset of the bitmap from the pen position on the baseline
+    int left = 0, top = 0;  // offset of the bitmap from the pen position on the baseline
     int advance = 0;
     std::vector<uint8_t> coverage;
 };

@@ -31,8 +31,7 @@ std::unordered_set<DeviceContext*>& contexts()
     return live;
 }
 
-template <typename T>
-T* makeStock(T* object)
+template <typename T> T* makeStock(T* object)
 {
     object->stock = true;
     adopt(object);
@@ -83,8 +82,8 @@ void dropContext(HDC dc)
         if (!contexts().erase(c))
             return;
     }
-    for (Object* o : {static_cast<Object*>(c->pen), static_cast<Object*>(c->brush), static_cast<Object*>(c->font),
-             static_cast<Object*>(c->bitmap)})
+    for (Object* o : {static_cast<Object*>(c->pen), static_cast<Object*>(c->brush),
+             static_cast<Object*>(c->font), static_cast<Object*>(c->bitmap)})
         if (o)
             --o->selections;
     delete c;
@@ -138,10 +137,14 @@ Pen* stockPen(int index)
         return makeStock(p);
     }();
     switch (index) {
-    case WHITE_PEN: return white;
-    case BLACK_PEN: return black;
-    case NULL_PEN: return none;
-    default: return nullptr;
+    case WHITE_PEN:
+        return white;
+    case BLACK_PEN:
+        return black;
+    case NULL_PEN:
+        return none;
+    default:
+        return nullptr;
     }
 }
 
@@ -169,11 +172,14 @@ Font* stockFont(int index)
     static Font* variable = makeStock(makeFont(variableFontDescription()));
     switch (index) {
     case OEM_FIXED_FONT:
-    case ANSI_FIXED_FONT: return fixed;
+    case ANSI_FIXED_FONT:
+        return fixed;
     case ANSI_VAR_FONT:
     case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT: return variable;
-    default: return nullptr;
+    case DEFAULT_GUI_FONT:
+        return variable;
+    default:
+        return nullptr;
     }
 }
 

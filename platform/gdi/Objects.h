@@ -16,7 +16,10 @@ struct Face;
 enum class Kind { Pen, Brush, Font, Bitmap };
 
 struct Object {
-    explicit Object(Kind k) : kind(k) {}
+    explicit Object(Kind k)
+        : kind(k)
+    {
+    }
     virtual ~Object() = default;
     Kind kind;
     bool stock = false;
@@ -24,29 +27,41 @@ struct Object {
 };
 
 struct Pen : Object {
-    Pen() : Object(Kind::Pen) {}
+    Pen()
+        : Object(Kind::Pen)
+    {
+    }
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
 };
 
 struct Brush : Object {
-    Brush() : Object(Kind::Brush) {}
+    Brush()
+        : Object(Kind::Brush)
+    {
+    }
     bool hollow = false;
     COLORREF color = 0;
 };
 
 struct Font : Object {
-    Font() : Object(Kind::Font) {}
+    Font()
+        : Object(Kind::Font)
+    {
+    }
     LOGFONTA logFont{};
     std::shared_ptr<Face> face;  // null: a font that draws nothing
-    int ppem = 0;                // em height in pixels
+    int ppem = 0;  // em height in pixels
     int ascent = 0, descent = 0;
 };
 
 // Pixels as 0x00RRGGBB, top row first.
 struct Bitmap : Object {
-    Bitmap() : Object(Kind::Bitmap) {}
+    Bitmap()
+        : Object(Kind::Bitmap)
+    {
+    }
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 };
@@ -66,8 +81,7 @@ struct DeviceContext {
 
 // The live object behind a handle, or null.
 Object* lookup(HGDIOBJ handle);
-template <typename T>
-T* lookupAs(HGDIOBJ handle, Kind kind)
+template <typename T> T* lookupAs(HGDIOBJ handle, Kind kind)
 {
     Object* o = lookup(handle);
     return o && o->kind == kind ? static_cast<T*>(o) : nullptr;

@@ -26,15 +26,15 @@ COLORREF Canvas::colorOf(uint32_t pixel) const
 
 uint32_t Canvas::load(int x, int y) const
 {
-    return ddraw::loadPixel(target_.bits + static_cast<ptrdiff_t>(y) * target_.pitch +
-                                static_cast<ptrdiff_t>(x) * target_.bytesPerPixel,
+    return ddraw::loadPixel(target_.bits + static_cast<ptrdiff_t>(y) * target_.pitch
+            + static_cast<ptrdiff_t>(x) * target_.bytesPerPixel,
         target_.bytesPerPixel);
 }
 
 void Canvas::store(int x, int y, uint32_t pixel) const
 {
-    ddraw::storePixel(target_.bits + static_cast<ptrdiff_t>(y) * target_.pitch +
-                          static_cast<ptrdiff_t>(x) * target_.bytesPerPixel,
+    ddraw::storePixel(target_.bits + static_cast<ptrdiff_t>(y) * target_.pitch
+            + static_cast<ptrdiff_t>(x) * target_.bytesPerPixel,
         target_.bytesPerPixel, pixel);
 }
 
@@ -58,9 +58,12 @@ void Canvas::blend(int x, int y, COLORREF color, int coverage) const
         return;
     }
     COLORREF under = colorOf(load(x, y));
-    auto mix = [coverage](int a, int b) { return static_cast<BYTE>((b * coverage + a * (255 - coverage) + 127) / 255); };
-    store(x, y, pixelOf(RGB(mix(GetRValue(under), GetRValue(color)), mix(GetGValue(under), GetGValue(color)),
-                    mix(GetBValue(under), GetBValue(color)))));
+    auto mix = [coverage](int a, int b) {
+        return static_cast<BYTE>((b * coverage + a * (255 - coverage) + 127) / 255);
+    };
+    store(x, y,
+        pixelOf(RGB(mix(GetRValue(under), GetRValue(color)), mix(GetGValue(under), GetGValue(color)),
+            mix(GetBValue(under), GetBValue(color)))));
 }
 
 }  // namespace platform::gdi

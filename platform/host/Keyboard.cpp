@@ -42,10 +42,7 @@ constexpr Printable usKeys[] = {
 };
 constexpr char digitsShifted[] = ")!@#$%^&*(";
 
-int virtualKeyOf(int scanCode)
-{
-    return platform::sdl::virtualKeyOfScanCode(scanCode);
-}
+int virtualKeyOf(int scanCode) { return platform::sdl::virtualKeyOfScanCode(scanCode); }
 
 int scanCodeOf(int virtualKey)
 {

@@ -15,7 +15,7 @@ namespace {
 std::mutex outputLock;
 bool recordingOutput = false;  // guarded by outputLock
 std::vector<std::string> outputLines;
-}
+}  // namespace
 
 void recordDebugOutput(bool on)
 {

@@ -17,8 +17,8 @@ struct HostRecord {
     std::string name;
     std::vector<uint32_t> addresses;
     std::vector<char*> addressList;
-    char* aliasList[1] = { nullptr };
-    hostent entry {};
+    char* aliasList[1] = {nullptr};
+    hostent entry{};
 };
 
 thread_local HostRecord lastHost;
@@ -55,7 +55,8 @@ hostent* gethostbyname(const char* name)
 
 uint16_t htons(uint16_t value)
 {
-    return std::endian::native == std::endian::little ? static_cast<uint16_t>((value >> 8) | (value << 8)) : value;
+    return std::endian::native == std::endian::little ? static_cast<uint16_t>((value >> 8) | (value << 8))
+                                                      : value;
 }
 
 uint16_t ntohs(uint16_t value) { return htons(value); }

@@ -19,16 +19,16 @@ namespace platform::sock {
 namespace {
 
 // WSA error numbers, as the original platform numbers them (WSABASEERR 10000 + the BSD errno).
-constexpr int wsaEINTR = 10004, wsaEACCES = 10013, wsaEFAULT = 10014, wsaEINVAL = 10022,
-              wsaEMFILE = 10024, wsaEWOULDBLOCK = 10035, wsaEALREADY = 10037, wsaENOTSOCK = 10038,
-              wsaEDESTADDRREQ = 10039, wsaEMSGSIZE = 10040, wsaEPROTOTYPE = 10041, wsaENOPROTOOPT = 10042,
-              wsaEPROTONOSUPPORT = 10043, wsaESOCKTNOSUPPORT = 10044, wsaEOPNOTSUPP = 10045,
-              wsaEPFNOSUPPORT = 10046, wsaEAFNOSUPPORT = 10047, wsaEADDRINUSE = 10048,
-              wsaEADDRNOTAVAIL = 10049, wsaENETDOWN = 10050, wsaENETUNREACH = 10051, wsaENETRESET = 10052,
-              wsaECONNABORTED = 10053, wsaECONNRESET = 10054, wsaENOBUFS = 10055, wsaEISCONN = 10056,
-              wsaENOTCONN = 10057, wsaESHUTDOWN = 10058, wsaETOOMANYREFS = 10059, wsaETIMEDOUT = 10060,
-              wsaECONNREFUSED = 10061, wsaELOOP = 10062, wsaENAMETOOLONG = 10063, wsaEHOSTDOWN = 10064,
-              wsaEHOSTUNREACH = 10065, wsaHOST_NOT_FOUND = 11001, wsaTRY_AGAIN = 11002, wsaNO_RECOVERY = 11003;
+constexpr int wsaEINTR = 10004, wsaEACCES = 10013, wsaEFAULT = 10014, wsaEINVAL = 10022, wsaEMFILE = 10024,
+              wsaEWOULDBLOCK = 10035, wsaEALREADY = 10037, wsaENOTSOCK = 10038, wsaEDESTADDRREQ = 10039,
+              wsaEMSGSIZE = 10040, wsaEPROTOTYPE = 10041, wsaENOPROTOOPT = 10042, wsaEPROTONOSUPPORT = 10043,
+              wsaESOCKTNOSUPPORT = 10044, wsaEOPNOTSUPP = 10045, wsaEPFNOSUPPORT = 10046,
+              wsaEAFNOSUPPORT = 10047, wsaEADDRINUSE = 10048, wsaEADDRNOTAVAIL = 10049, wsaENETDOWN = 10050,
+              wsaENETUNREACH = 10051, wsaENETRESET = 10052, wsaECONNABORTED = 10053, wsaECONNRESET = 10054,
+              wsaENOBUFS = 10055, wsaEISCONN = 10056, wsaENOTCONN = 10057, wsaESHUTDOWN = 10058,
+              wsaETOOMANYREFS = 10059, wsaETIMEDOUT = 10060, wsaECONNREFUSED = 10061, wsaELOOP = 10062,
+              wsaENAMETOOLONG = 10063, wsaEHOSTDOWN = 10064, wsaEHOSTUNREACH = 10065,
+              wsaHOST_NOT_FOUND = 11001, wsaTRY_AGAIN = 11002, wsaNO_RECOVERY = 11003;
 
 constexpr int winsockOOB = 0x1, winsockPEEK = 0x2;
 
@@ -36,14 +36,14 @@ int failure() { return -wsaErrorFromErrno(errno); }
 
 sockaddr_in toPosix(Endpoint endpoint)
 {
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = endpoint.port;
     address.sin_addr.s_addr = endpoint.address;
     return address;
 }
 
-Endpoint fromPosix(const sockaddr_in& address) { return Endpoint { address.sin_addr.s_addr, address.sin_port }; }
+Endpoint fromPosix(const sockaddr_in& address) { return Endpoint{address.sin_addr.s_addr, address.sin_port}; }
 
 // The platform's MSG_OOB and MSG_PEEK; -1 for anything else.
 int posixFlags(int flags)
@@ -69,53 +69,90 @@ bool hasSuffix(const std::string& name, const char* label)
 int wsaErrorFromErrno(int error)
 {
     switch (error) {
-    case EINTR: return wsaEINTR;
-    case EBADF: return wsaENOTSOCK;
+    case EINTR:
+        return wsaEINTR;
+    case EBADF:
+        return wsaENOTSOCK;
     case EACCES:
-    case EPERM: return wsaEACCES;
-    case EFAULT: return wsaEFAULT;
-    case EINVAL: return wsaEINVAL;
+    case EPERM:
+        return wsaEACCES;
+    case EFAULT:
+        return wsaEFAULT;
+    case EINVAL:
+        return wsaEINVAL;
     case EMFILE:
-    case ENFILE: return wsaEMFILE;
+    case ENFILE:
+        return wsaEMFILE;
 #if EAGAIN != EWOULDBLOCK
     case EAGAIN:
 #endif
     case EWOULDBLOCK:
-    case EINPROGRESS: return wsaEWOULDBLOCK;  // a non-blocking connect under way, as on the original platform
-    case EALREADY: return wsaEALREADY;
-    case ENOTSOCK: return wsaENOTSOCK;
-    case EDESTADDRREQ: return wsaEDESTADDRREQ;
-    case EMSGSIZE: return wsaEMSGSIZE;
-    case EPROTOTYPE: return wsaEPROTOTYPE;
-    case ENOPROTOOPT: return wsaENOPROTOOPT;
-    case EPROTONOSUPPORT: return wsaEPROTONOSUPPORT;
-    case ESOCKTNOSUPPORT: return wsaESOCKTNOSUPPORT;
-    case EOPNOTSUPP: return wsaEOPNOTSUPP;
-    case EPFNOSUPPORT: return wsaEPFNOSUPPORT;
-    case EAFNOSUPPORT: return wsaEAFNOSUPPORT;
-    case EADDRINUSE: return wsaEADDRINUSE;
-    case EADDRNOTAVAIL: return wsaEADDRNOTAVAIL;
-    case ENETDOWN: return wsaENETDOWN;
-    case ENETUNREACH: return wsaENETUNREACH;
-    case ENETRESET: return wsaENETRESET;
-    case ECONNABORTED: return wsaECONNABORTED;
+    case EINPROGRESS:
+        return wsaEWOULDBLOCK;  // a non-blocking connect under way, as on the original platform
+    case EALREADY:
+        return wsaEALREADY;
+    case ENOTSOCK:
+        return wsaENOTSOCK;
+    case EDESTADDRREQ:
+        return wsaEDESTADDRREQ;
+    case EMSGSIZE:
+        return wsaEMSGSIZE;
+    case EPROTOTYPE:
+        return wsaEPROTOTYPE;
+    case ENOPROTOOPT:
+        return wsaENOPROTOOPT;
+    case EPROTONOSUPPORT:
+        return wsaEPROTONOSUPPORT;
+    case ESOCKTNOSUPPORT:
+        return wsaESOCKTNOSUPPORT;
+    case EOPNOTSUPP:
+        return wsaEOPNOTSUPP;
+    case EPFNOSUPPORT:
+        return wsaEPFNOSUPPORT;
+    case EAFNOSUPPORT:
+        return wsaEAFNOSUPPORT;
+    case EADDRINUSE:
+        return wsaEADDRINUSE;
+    case EADDRNOTAVAIL:
+        return wsaEADDRNOTAVAIL;
+    case ENETDOWN:
+        return wsaENETDOWN;
+    case ENETUNREACH:
+        return wsaENETUNREACH;
+    case ENETRESET:
+        return wsaENETRESET;
+    case ECONNABORTED:
+        return wsaECONNABORTED;
     // The host answers a send on a connection the peer has closed or reset with EPIPE; the
     // original platform calls that a reset.
     case EPIPE:
-    case ECONNRESET: return wsaECONNRESET;
+    case ECONNRESET:
+        return wsaECONNRESET;
     case ENOBUFS:
-    case ENOMEM: return wsaENOBUFS;
-    case EISCONN: return wsaEISCONN;
-    case ENOTCONN: return wsaENOTCONN;
-    case ESHUTDOWN: return wsaESHUTDOWN;
-    case ETOOMANYREFS: return wsaETOOMANYREFS;
-    case ETIMEDOUT: return wsaETIMEDOUT;
-    case ECONNREFUSED: return wsaECONNREFUSED;
-    case ELOOP: return wsaELOOP;
-    case ENAMETOOLONG: return wsaENAMETOOLONG;
-    case EHOSTDOWN: return wsaEHOSTDOWN;
-    case EHOSTUNREACH: return wsaEHOSTUNREACH;
-    default: return wsaEINVAL;
+    case ENOMEM:
+        return wsaENOBUFS;
+    case EISCONN:
+        return wsaEISCONN;
+    case ENOTCONN:
+        return wsaENOTCONN;
+    case ESHUTDOWN:
+        return wsaESHUTDOWN;
+    case ETOOMANYREFS:
+        return wsaETOOMANYREFS;
+    case ETIMEDOUT:
+        return wsaETIMEDOUT;
+    case ECONNREFUSED:
+        return wsaECONNREFUSED;
+    case ELOOP:
+        return wsaELOOP;
+    case ENAMETOOLONG:
+        return wsaENAMETOOLONG;
+    case EHOSTDOWN:
+        return wsaEHOSTDOWN;
+    case EHOSTUNREACH:
+        return wsaEHOSTUNREACH;
+    default:
+        return wsaEINVAL;
     }
 }
 
@@ -157,7 +194,7 @@ int listenOn(int fd, int backlog) { return ::listen(fd, backlog) < 0 ? failure()
 
 int acceptFrom(int fd, bool nonBlocking, Endpoint* peer)
 {
-    sockaddr_in address {};
+    sockaddr_in address{};
     socklen_t length = sizeof address;
     int accepted;
     do {
@@ -173,7 +210,7 @@ int acceptFrom(int fd, bool nonBlocking, Endpoint* peer)
 
 int localEndpoint(int fd, Endpoint* local)
 {
-    sockaddr_in address {};
+    sockaddr_in address{};
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) < 0)
         return failure();
@@ -266,7 +303,7 @@ int resolve(const char* name, std::string* canonicalName, std::vector<uint32_t>*
         return 0;
     }
 
-    addrinfo hints {};
+    addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_CANONNAME;

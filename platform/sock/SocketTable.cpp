@@ -65,7 +65,7 @@ SOCKET addSocket(int fd, Kind kind)
     State& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     SOCKET handle = s.nextHandle++;
-    s.sockets.emplace(handle, OpenSocket { fd, kind });
+    s.sockets.emplace(handle, OpenSocket{fd, kind});
     return handle;
 }
 

@@ -43,7 +43,7 @@ int readAddress(const sockaddr* name, int length, Endpoint* endpoint)
     std::memcpy(&address, name, sizeof address);
     if (address.sin_family != AF_INET)
         return WSAEAFNOSUPPORT;
-    *endpoint = Endpoint { address.sin_addr.s_addr, address.sin_port };
+    *endpoint = Endpoint{address.sin_addr.s_addr, address.sin_port};
     return 0;
 }
 
@@ -53,7 +53,7 @@ int writeAddress(Endpoint endpoint, sockaddr* name, int* length)
         return 0;
     if (!name || !length || *length < static_cast<int>(sizeof(sockaddr_in)))
         return WSAEFAULT;
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = endpoint.port;
     address.sin_addr.s_addr = endpoint.address;
@@ -68,10 +68,7 @@ bool isBound(int fd)
     return localEndpoint(fd, &local) == 0 && local.port != 0;
 }
 
-int checkBuffer(const char* data, int length)
-{
-    return length < 0 || (length > 0 && !data) ? WSAEFAULT : 0;
-}
+int checkBuffer(const char* data, int length) { return length < 0 || (length > 0 && !data) ? WSAEFAULT : 0; }
 
 }  // namespace
 
@@ -154,7 +151,8 @@ SOCKET accept(SOCKET s, sockaddr* address, int* addressLength)
 {
     OpenSocket open;
     int error = enter("accept", s, &open);
-    if (!error && (address || addressLength) && (!address || !addressLength || *addressLength < static_cast<int>(sizeof(sockaddr_in))))
+    if (!error && (address || addressLength)
+        && (!address || !addressLength || *addressLength < static_cast<int>(sizeof(sockaddr_in))))
         error = WSAEFAULT;
     if (!error && open.kind != Kind::stream)
         error = WSAEOPNOTSUPP;

@@ -290,7 +290,9 @@ TEST(DemoProbe, PrintsTheLevelAndWritesADumpTheReaderAccepts)
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find("DirectX version 0x600, platform 2"), std::string::npos) << output;
     std::string tree;
-    ASSERT_EQ(testsupport::run("python3 " TORVIK_SOURCE_DIR "/tests/torvik/core/probe/dxenum.py dxenum.bin", &tree), 0)
+    ASSERT_EQ(
+        testsupport::run("python3 " TORVIK_SOURCE_DIR "/tests/torvik/core/probe/dxenum.py dxenum.bin", &tree),
+        0)
         << tree;
     EXPECT_NE(tree.find("0x2480"), std::string::npos) << tree;
 }

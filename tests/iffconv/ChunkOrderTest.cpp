@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using namespace iffconv;
 
@@ -47,34 +46,32 @@ TEST(ChunkOrder, ChunksAreFoundWhereverTheyStand)
         Bytes file;
         std::string name;
     } layouts[] = {
-        { "VHDR first, no NAME", form("8SVX", { { "VHDR", voice }, { "BODY", body } }), "" },
-        { "VHDR, odd NAME, ANNO, CHAN",
+        {"VHDR first, no NAME", form("8SVX", {{"VHDR", voice}, {"BODY", body}}), ""},
+        {"VHDR, odd NAME, ANNO, CHAN",
             form("8SVX",
-                { { "VHDR", voice }, { "NAME", text("Flute") }, { "ANNO", text("made by hand") },
-                    { "CHAN", bigEndian32(2) }, { "BODY", body } }),
-            "Flute" },
-        { "AUTH of odd size before VHDR",
+                {{"VHDR", voice}, {"NAME", text("Flute")}, {"ANNO", text("made by hand")},
+                    {"CHAN", bigEndian32(2)}, {"BODY", body}}),
+            "Flute"},
+        {"AUTH of odd size before VHDR",
+            form("8SVX", {{"AUTH", text("abc")}, {"VHDR", voice}, {"NAME", text("Lead")}, {"BODY", body}}),
+            "Lead"},
+        {"NAME of 22 bytes after VHDR",
+            form("8SVX", {{"VHDR", voice}, {"NAME", text("Twenty-two bytes long!")}, {"BODY", body}}),
+            "Twenty-two bytes lon"},
+        {"long NAME first",
             form("8SVX",
-                { { "AUTH", text("abc") }, { "VHDR", voice }, { "NAME", text("Lead") }, { "BODY", body } }),
-            "Lead" },
-        { "NAME of 22 bytes after VHDR",
-            form("8SVX", { { "VHDR", voice }, { "NAME", text("Twenty-two bytes long!") }, { "BODY", body } }),
-            "Twenty-two bytes lon" },
-        { "long NAME first",
+                {{"NAME", text("A name much longer than twenty-two bytes")}, {"VHDR", voice},
+                    {"BODY", body}}),
+            "A name much longer t"},
+        {"NAME of 21 bytes first",
+            form("8SVX", {{"NAME", text("Twenty-one bytes long")}, {"VHDR", voice}, {"BODY", body}}),
+            "Twenty-one bytes lon"},
+        {"BODY before VHDR", form("8SVX", {{"NAME", text("Late")}, {"BODY", body}, {"VHDR", voice}}), "Late"},
+        {"second chunks of a kind ignored",
             form("8SVX",
-                { { "NAME", text("A name much longer than twenty-two bytes") }, { "VHDR", voice },
-                    { "BODY", body } }),
-            "A name much longer t" },
-        { "NAME of 21 bytes first",
-            form("8SVX", { { "NAME", text("Twenty-one bytes long") }, { "VHDR", voice }, { "BODY", body } }),
-            "Twenty-one bytes lon" },
-        { "BODY before VHDR", form("8SVX", { { "NAME", text("Late") }, { "BODY", body }, { "VHDR", voice } }),
-            "Late" },
-        { "second chunks of a kind ignored",
-            form("8SVX",
-                { { "NAME", text("First") }, { "VHDR", voice }, { "BODY", body }, { "NAME", text("Second") },
-                    { "VHDR", vhdr(1, 99, 99) }, { "BODY", ramp(3) } }),
-            "First" },
+                {{"NAME", text("First")}, {"VHDR", voice}, {"BODY", body}, {"NAME", text("Second")},
+                    {"VHDR", vhdr(1, 99, 99)}, {"BODY", ramp(3)}}),
+            "First"},
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.what);
@@ -100,14 +97,14 @@ TEST(ChunkOrder, ClassicLayoutWalksToItsOwnPrefix)
 
 TEST(ChunkOrder, HugeChunkSizesStopTheWalk)
 {
-    Bytes file = form("8SVX", { { "VHDR", vhdr(8, 0, 0) }, { "ANNO", {} }, { "BODY", ramp(8) } });
+    Bytes file = form("8SVX", {{"VHDR", vhdr(8, 0, 0)}, {"ANNO", {}}, {"BODY", ramp(8)}});
     Bytes anno = bigEndian32(0xFFFFFFFF);
     std::copy(anno.begin(), anno.end(), file.begin() + 12 + 28 + 4);
     Walked8svx found;
     EXPECT_EQ(walk8svx(file, found), WalkStatus::NoBody);
 
     // A BODY running past the end of the file keeps its stated size and what the file holds.
-    Bytes cut = form("8SVX", { { "VHDR", vhdr(8, 0, 0) }, { "BODY", ramp(8) } });
+    Bytes cut = form("8SVX", {{"VHDR", vhdr(8, 0, 0)}, {"BODY", ramp(8)}});
     Bytes huge = bigEndian32(0x7FFFFFF0);
     std::copy(huge.begin(), huge.end(), cut.begin() + 12 + 28 + 4);
     ASSERT_EQ(walk8svx(cut, found), WalkStatus::Found);
@@ -118,17 +115,17 @@ TEST(ChunkOrder, HugeChunkSizesStopTheWalk)
 TEST(ChunkOrder, FibonacciDeltaIsExpanded)
 {
     // Pad byte, initial value 0x10, then codes: 9 (+1), 15 (+21), 0 (-34), 8 (0), 7 (-1), 1 (-21).
-    Bytes packed = { 0x00, 0x10, 0x9F, 0x08, 0x71 };
-    Bytes expected = { 0x11, 0x26, 0x04, 0x04, 0x03, 0xEE };
+    Bytes packed = {0x00, 0x10, 0x9F, 0x08, 0x71};
+    Bytes expected = {0x11, 0x26, 0x04, 0x04, 0x03, 0xEE};
     EXPECT_EQ(unpackFibonacciDelta(packed), expected);
-    EXPECT_EQ(unpackFibonacciDelta(Bytes { 0x00, 0x05 }), Bytes {});
-    EXPECT_EQ(unpackFibonacciDelta(Bytes { 0x00 }), Bytes {});
+    EXPECT_EQ(unpackFibonacciDelta(Bytes{0x00, 0x05}), Bytes{});
+    EXPECT_EQ(unpackFibonacciDelta(Bytes{0x00}), Bytes{});
     // The running value wraps as a byte: 0xF0 + 21 = 0x05, then 0x05 - 34 = 0xE3.
-    EXPECT_EQ(unpackFibonacciDelta(Bytes { 0x00, 0xF0, 0xF0 }), Bytes({ 0x05, 0xE3 }));
+    EXPECT_EQ(unpackFibonacciDelta(Bytes{0x00, 0xF0, 0xF0}), Bytes({0x05, 0xE3}));
 
     RunResult run;
     Bytes qvi = convertBytes(
-        form("8SVX", { { "VHDR", vhdr(6, 0, 0, 1) }, { "NAME", text("Fib") }, { "BODY", packed } }), &run);
+        form("8SVX", {{"VHDR", vhdr(6, 0, 0, 1)}, {"NAME", text("Fib")}, {"BODY", packed}}), &run);
     ASSERT_EQ(run.status, 0) << run.console;
     expectInstrument(qvi, name20("Fib"), 0, 0, 0x80, expected);
 
@@ -139,9 +136,9 @@ TEST(ChunkOrder, FibonacciDeltaIsExpanded)
 
 TEST(ChunkOrder, TruncatedCompressedBodyGivesTheSamplesItHolds)
 {
-    Bytes packed = { 0x00, 0x10, 0x9F, 0x08, 0x71, 0x99, 0x99, 0x99 }; // 12 samples stated
-    Bytes file = form("8SVX", { { "VHDR", vhdr(12, 0, 0, 1) }, { "BODY", packed } });
-    file.resize(file.size() - 3); // the file holds 6 of them
+    Bytes packed = {0x00, 0x10, 0x9F, 0x08, 0x71, 0x99, 0x99, 0x99};  // 12 samples stated
+    Bytes file = form("8SVX", {{"VHDR", vhdr(12, 0, 0, 1)}, {"BODY", packed}});
+    file.resize(file.size() - 3);  // the file holds 6 of them
     RunResult run;
     Bytes qvi = convertBytes(file, &run);
     ASSERT_EQ(run.status, 0);
@@ -149,7 +146,7 @@ TEST(ChunkOrder, TruncatedCompressedBodyGivesTheSamplesItHolds)
     QviFields f = readQvi(qvi);
     EXPECT_EQ(f.length, 6);
     EXPECT_EQ(f.loopEnd, 5);
-    EXPECT_EQ(f.data, Bytes({ 0, 0x11, 0, 0x26, 0, 0x04, 0, 0x04, 0, 0x03, 0, 0xEE }));
+    EXPECT_EQ(f.data, Bytes({0, 0x11, 0, 0x26, 0, 0x04, 0, 0x04, 0, 0x03, 0, 0xEE}));
 }
 
-} // namespace
+}  // namespace

@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-namespace iffconv
-{
+namespace iffconv {
 
 const char* const Banner = "Usage  : IFF2QVI <infile> <outfile>\nExample: IFF2QVI myvoc.iff myvoc.qvi\n";
 
@@ -24,33 +23,32 @@ std::string afterBanner(const std::string& console)
     return rest.substr(std::min(rest.size(), std::string(Banner).size()));
 }
 
-namespace
-{
+namespace {
 
 struct LayoutRun {
     std::size_t offset;
-    std::string bytes; // hexadecimal
+    std::string bytes;  // hexadecimal
 };
 
 // Offsets and bytes as the instrument layout lists them.
 const LayoutRun layoutRuns[] = {
-    { 0, "51554156494e5330" }, // QUAVINS0
-    { 29, "ff" },
-    { 31, "556e7469746c6564" }, // Untitled
-    { 51, "0101000000010000000100" },
-    { 63, "40104040" },
-    { 72, "0a0000000a0000100000000040000000" },
-    { 88, "0a0000000a0000100000000040000010000000100000" },
-    { 111, "4040404040404040404040404040404040404040" },
-    { 131, "8080404040404040404040408000000001" },
-    { 212, "556e6e616d6564" }, // Unnamed
-    { 276, "556e6e616d6564" },
-    { 340, "556e6e616d6564" },
-    { 404, "3c" },
-    { 422, "3f" },
+    {0, "51554156494e5330"},  // QUAVINS0
+    {29, "ff"},
+    {31, "556e7469746c6564"},  // Untitled
+    {51, "0101000000010000000100"},
+    {63, "40104040"},
+    {72, "0a0000000a0000100000000040000000"},
+    {88, "0a0000000a0000100000000040000010000000100000"},
+    {111, "4040404040404040404040404040404040404040"},
+    {131, "8080404040404040404040408000000001"},
+    {212, "556e6e616d6564"},  // Unnamed
+    {276, "556e6e616d6564"},
+    {340, "556e6e616d6564"},
+    {404, "3c"},
+    {422, "3f"},
 };
 
-} // namespace
+}  // namespace
 
 Bytes instrumentLayout()
 {
@@ -69,14 +67,11 @@ bool filled(std::size_t offset)
 
 Bytes bigEndian32(std::uint32_t value)
 {
-    return { std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8),
-        std::uint8_t(value) };
+    return {
+        std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
 }
 
-Bytes text(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes form(const std::string& type, const std::vector<Chunk>& chunks)
 {
@@ -99,11 +94,11 @@ Bytes vhdr(std::uint32_t oneShot, std::uint32_t repeat, std::uint32_t cycle, std
     std::uint32_t volume)
 {
     Bytes v;
-    for (std::uint32_t field : { oneShot, repeat, cycle }) {
+    for (std::uint32_t field : {oneShot, repeat, cycle}) {
         Bytes b = bigEndian32(field);
         v.insert(v.end(), b.begin(), b.end());
     }
-    v.insert(v.end(), { 0x1F, 0x40, 1, compression }); // 8000 Hz, one octave
+    v.insert(v.end(), {0x1F, 0x40, 1, compression});  // 8000 Hz, one octave
     Bytes vol = bigEndian32(volume);
     v.insert(v.end(), vol.begin(), vol.end());
     return v;
@@ -113,7 +108,7 @@ Bytes classic(const std::string& type, const std::string& name22, const Bytes& v
 {
     Bytes name = text(name22);
     name.resize(22, 0);
-    return form(type, { { "NAME", name }, { "VHDR", voiceHeader }, { "BODY", body } });
+    return form(type, {{"NAME", name}, {"VHDR", voiceHeader}, {"BODY", body}});
 }
 
 Bytes ramp(std::size_t count, std::uint8_t start)
@@ -126,7 +121,7 @@ Bytes ramp(std::size_t count, std::uint8_t start)
 
 RunResult convert(const std::vector<std::string>& args)
 {
-    std::vector<const char*> argv = { "IFF2QVI" };
+    std::vector<const char*> argv = {"IFF2QVI"};
     for (const std::string& a : args)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -153,7 +148,7 @@ RunResult convertWithExecutable(const std::vector<std::string>& args)
 Bytes convertBytes(const Bytes& input, RunResult* run)
 {
     testsupport::writeFile("in.iff", input);
-    RunResult done = convert({ "in.iff", "out.qvi" });
+    RunResult done = convert({"in.iff", "out.qvi"});
     if (run)
         *run = done;
     return testsupport::readFile("out.qvi");
@@ -167,7 +162,7 @@ std::int32_t le32(const Bytes& qvi, std::size_t offset)
 
 QviFields readQvi(const Bytes& qvi)
 {
-    QviFields f {};
+    QviFields f{};
     if (qvi.size() < 443)
         return f;
     f.loopStart = le32(qvi, 405);
@@ -181,8 +176,7 @@ QviFields readQvi(const Bytes& qvi)
     return f;
 }
 
-namespace
-{
+namespace {
 
 Bytes fromHex(const std::string& hex)
 {
@@ -194,7 +188,7 @@ Bytes fromHex(const std::string& hex)
     return b;
 }
 
-} // namespace
+}  // namespace
 
 Facts factsOf(const std::string& path)
 {
@@ -216,4 +210,4 @@ bool editWithScript(const std::string& arguments)
     return testsupport::run("python3 '" IFF8SVX_SCRIPT "' edit " + arguments) == 0;
 }
 
-} // namespace iffconv
+}  // namespace iffconv

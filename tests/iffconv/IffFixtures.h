@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace iffconv
-{
+namespace iffconv {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -37,8 +36,8 @@ Bytes ramp(std::size_t count, std::uint8_t start = 0);
 
 struct RunResult {
     int status = -1;
-    std::string console; // standard output
-    std::string warnings; // standard error
+    std::string console;  // standard output
+    std::string warnings;  // standard error
 };
 
 // The whole command in-process, with argv {"IFF2QVI", args...}.
@@ -56,8 +55,8 @@ std::int32_t le32(const Bytes& qvi, std::size_t offset);
 struct QviFields {
     std::int32_t loopStart, loopEnd, length;
     std::uint8_t loopFlag, volume;
-    std::string instrumentName, sampleName; // the 20 bytes as they stand
-    Bytes data; // the sample bytes between header and closing block
+    std::string instrumentName, sampleName;  // the 20 bytes as they stand
+    Bytes data;  // the sample bytes between header and closing block
 };
 QviFields readQvi(const Bytes& qvi);
 
@@ -83,4 +82,4 @@ std::string afterBanner(const std::string& console);
 Bytes instrumentLayout();
 bool filled(std::size_t offset);
 
-} // namespace iffconv
+}  // namespace iffconv

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using namespace iffconv;
 
@@ -15,7 +14,7 @@ void expectMatchesFacts(const std::string& path)
 {
     Facts facts = factsOf(path);
     ASSERT_FALSE(facts.values.empty()) << "iff8svx.py could not read " << path;
-    RunResult run = convert({ path, "out.qvi" });
+    RunResult run = convert({path, "out.qvi"});
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(run.warnings, "");
     Bytes qvi = testsupport::readFile("out.qvi");
@@ -42,10 +41,7 @@ void expectMatchesFacts(const std::string& path)
     EXPECT_EQ(afterBanner(run.console), expected + "Sampledata converted successfully.\n");
 }
 
-bool havePeers()
-{
-    return testsupport::haveProgram("sox") && testsupport::haveProgram("python3");
-}
+bool havePeers() { return testsupport::haveProgram("sox") && testsupport::haveProgram("python3"); }
 
 // An 8-bit mono sound from sox's synth (`effects` follow "synth"), as an 8SVX file sox wrote.
 bool makeSoxSample(const std::string& name, const std::string& effects, const std::string& rate = "8000")
@@ -69,18 +65,18 @@ TEST(PeerFiles, SoxSamples)
     struct SoxCase {
         const char* what;
         std::string synth, rate;
-        std::string edit; // iff8svx.py edit options, empty for sox's file as written
+        std::string edit;  // iff8svx.py edit options, empty for sox's file as written
     } cases[] = {
-        { "no loop", "0.1 sine 440", "8000", "" },
-        { "odd sample count", "0.100125 square 300", "8000", "" },
-        { "a single sample", "0.000125 sine 440", "8000", "" },
-        { "no sample", "1s sine 440 trim 0 0s", "8000", "" },
-        { "loop", "0.1 sine 440", "8000", "--loop 200 300" },
-        { "loop and NAME of odd length", "0.05 sawtooth 1000", "22050", "--loop 1 50 --name Flute" },
-        { "NAME moved first", "0.05 sine 440", "11025", "--name 'A sample called tone' --first NAME" },
-        { "Fibonacci-delta", "0.1 sine 440", "8000", "--compress" },
-        { "Fibonacci-delta with loop, odd count", "0.041625 triangle 500", "8000",
-            "--compress --loop 100 100 --name Sine" },
+        {"no loop", "0.1 sine 440", "8000", ""},
+        {"odd sample count", "0.100125 square 300", "8000", ""},
+        {"a single sample", "0.000125 sine 440", "8000", ""},
+        {"no sample", "1s sine 440 trim 0 0s", "8000", ""},
+        {"loop", "0.1 sine 440", "8000", "--loop 200 300"},
+        {"loop and NAME of odd length", "0.05 sawtooth 1000", "22050", "--loop 1 50 --name Flute"},
+        {"NAME moved first", "0.05 sine 440", "11025", "--name 'A sample called tone' --first NAME"},
+        {"Fibonacci-delta", "0.1 sine 440", "8000", "--compress"},
+        {"Fibonacci-delta with loop, odd count", "0.041625 triangle 500", "8000",
+            "--compress --loop 100 100 --name Sine"},
     };
     for (const SoxCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +99,7 @@ TEST(PeerFiles, TruncatedSoxSampleIsConvertedWithAWarning)
     Facts facts = factsOf("sox.8svx");
     whole.resize(whole.size() - 300);
     testsupport::writeFile("cut.8svx", whole);
-    RunResult run = convertWithExecutable({ "cut.8svx", "out.qvi" });
+    RunResult run = convertWithExecutable({"cut.8svx", "out.qvi"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.warnings.find("cut.8svx is truncated"), std::string::npos) << run.warnings;
     QviFields f = readQvi(testsupport::readFile("out.qvi"));
@@ -122,7 +118,7 @@ TEST(PeerFiles, SoxAiffIsNeverBlownUp)
         GTEST_SKIP() << "sox or python3 is missing";
     ASSERT_EQ(testsupport::run("sox -n -r 8000 -b 16 -c 1 tone.aiff synth 0.1 sine 440 2>/dev/null"), 0);
     Bytes aiff = testsupport::readFile("tone.aiff");
-    RunResult run = convertWithExecutable({ "tone.aiff", "out.qvi" });
+    RunResult run = convertWithExecutable({"tone.aiff", "out.qvi"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.warnings.find("tone.aiff is truncated"), std::string::npos) << run.warnings;
     Bytes qvi = testsupport::readFile("out.qvi");
@@ -133,4 +129,4 @@ TEST(PeerFiles, SoxAiffIsNeverBlownUp)
         Bytes(aiff.begin() + 78, aiff.begin() + 78 + std::ptrdiff_t(2 * samples)));
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using namespace iffconv;
 
@@ -38,13 +37,13 @@ TEST(QviLayout, VolumeByteIsHalfTheIffVolumeWrapped)
     struct Case {
         std::uint8_t hi, lo, expected;
     } cases[] = {
-        { 0x01, 0x00, 0x80 }, // IFF volume 1.0
-        { 0x00, 0x80, 0x40 }, // 0.5
-        { 0x02, 0x00, 0x00 }, // 2.0 wraps
-        { 0x00, 0x00, 0x00 },
-        { 0xFF, 0xFF, 0xFF },
-        { 0x01, 0x01, 0x80 },
-        { 0x00, 0x01, 0x00 },
+        {0x01, 0x00, 0x80},  // IFF volume 1.0
+        {0x00, 0x80, 0x40},  // 0.5
+        {0x02, 0x00, 0x00},  // 2.0 wraps
+        {0x00, 0x00, 0x00},
+        {0xFF, 0xFF, 0xFF},
+        {0x01, 0x01, 0x80},
+        {0x00, 0x01, 0x00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(qviVolume(c.hi, c.lo), c.expected) << int(c.hi) << " " << int(c.lo);
@@ -58,19 +57,19 @@ TEST(IffHeaders, StupidlongIsBigEndianAndSigned)
     EXPECT_EQ(stupidlong(0x7F, 0xFF, 0xFF, 0xFF), 0x7FFFFFFF);
     EXPECT_EQ(stupidlong(0x80, 0, 0, 0), -2147483647 - 1);
     EXPECT_EQ(stupidlong(0xFF, 0xFF, 0xFF, 0xFD), -3);
-    EXPECT_EQ(stupidlong(long2 { 0x00, 0x01, 0x00, 0x00 }), 65536);
+    EXPECT_EQ(stupidlong(long2{0x00, 0x01, 0x00, 0x00}), 65536);
 }
 
 TEST(IffHeaders, ComparisonsCountDifferingPositions)
 {
-    for (auto compare : { strcmp4, strcmp8 }) {
+    for (auto compare : {strcmp4, strcmp8}) {
         EXPECT_EQ(compare("FORM", "FORM", 4), 0);
         EXPECT_EQ(compare("FORX", "FORM", 4), 1);
         EXPECT_EQ(compare("RIFF", "FORM", 4), 4);
-        EXPECT_EQ(compare("ABCD", "ABCE", 3), 0); // only the first len bytes
-        EXPECT_EQ(compare("A\0CD", "A\0XD", 4), 1); // a zero byte does not stop it
+        EXPECT_EQ(compare("ABCD", "ABCE", 3), 0);  // only the first len bytes
+        EXPECT_EQ(compare("A\0CD", "A\0XD", 4), 1);  // a zero byte does not stop it
         EXPECT_EQ(compare("8SVXNAME", "8SVXVHDR", 8), 4);
-        EXPECT_EQ(compare("AAAA", "BBBB", 4), compare("BBBB", "AAAA", 4)); // no lexical order
+        EXPECT_EQ(compare("AAAA", "BBBB", 4), compare("BBBB", "AAAA", 4));  // no lexical order
     }
 }
 
@@ -95,4 +94,4 @@ TEST(IffHeaders, BlocksAreReadFieldByField)
     EXPECT_EQ(stupidlong(h2.sl), stupidlong(74, 75, 76, 77));
 }
 
-} // namespace
+}  // namespace

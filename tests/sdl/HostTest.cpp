@@ -1,6 +1,6 @@
 // The host layer on the real sdl backend, headless (SDL_VIDEODRIVER=offscreen).
-#include "backend/sdl/SdlHost.h"
 #include "platform/host.h"
+#include "backend/sdl/SdlHost.h"
 #include "platform/testing.h"
 
 #include <SDL.h>

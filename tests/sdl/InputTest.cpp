@@ -2,6 +2,7 @@
 // and SDL virtual joysticks (a flight stick and a game controller) reach the DirectInput
 // stand-in and the library's devices through the events the host pumps.
 #include "torvik/Input.h"
+#include "TestSupport.h"
 #include "backend/sdl/SdlHost.h"
 #include "console/InputSystem.h"
 #include "console/JoystickDevice.h"
@@ -9,7 +10,6 @@
 #include "console/MouseDevice.h"
 #include "core/Tracking.h"
 #include "platform/dinput.h"
-#include "TestSupport.h"
 #include "platform/host.h"
 
 #include <SDL.h>

@@ -21,10 +21,10 @@ using testsupport::writeFile;
 
 namespace {
 
-const std::vector<uint8_t> kDefaultBytes {0x32, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x01};
+const std::vector<uint8_t> kDefaultBytes{0x32, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x01};
 
-const std::vector<DisplayMode> kMachine = {
-    {640, 480, 16}, {1024, 768, 16}, {1024, 768, 32}, {800, 600, 16}, {1280, 1024, 16}};
+const std::vector<DisplayMode> kMachine
+    = {{640, 480, 16}, {1024, 768, 16}, {1024, 768, 32}, {800, 600, 16}, {1280, 1024, 16}};
 
 bool machineModes(int index, DisplayMode& mode)
 {
@@ -71,8 +71,8 @@ protected:
     std::vector<std::string> failures;
     std::unique_ptr<ConfigDialog> open(const std::string& path = kSettingsFileName)
     {
-        return std::make_unique<ConfigDialog>(path, machineModes,
-                                              [this](const std::string& message) { failures.push_back(message); });
+        return std::make_unique<ConfigDialog>(
+            path, machineModes, [this](const std::string& message) { failures.push_back(message); });
     }
 };
 
@@ -122,7 +122,7 @@ TEST_F(ConfigDialogTest, ChoicesChangeTheFieldsAndReachTheFileOnlyOnApply)
     EXPECT_FALSE(std::filesystem::exists(kSettingsFileName));
 
     press(*dialog, kIdApply);
-    const std::vector<uint8_t> applied {30, 0, 0, 0, 0x00, 0x05, 0, 0, 0x00, 0x04, 0, 0, 1, 1};
+    const std::vector<uint8_t> applied{30, 0, 0, 0, 0x00, 0x05, 0, 0, 0x00, 0x04, 0, 0, 1, 1};
     EXPECT_EQ(readFile(kSettingsFileName), applied);
 
     // Unchecking clears the flag again; the dialog stays usable after Apply.
@@ -136,7 +136,7 @@ TEST_F(ConfigDialogTest, ChoicesChangeTheFieldsAndReachTheFileOnlyOnApply)
 
 TEST_F(ConfigDialogTest, CancelAndClosingLeaveTheFileAsItWas)
 {
-    const std::vector<uint8_t> before {0x64, 0, 0, 0, 0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0, 0x01, 0x00};
+    const std::vector<uint8_t> before{0x64, 0, 0, 0, 0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0, 0x01, 0x00};
     writeFile(kSettingsFileName, before);
     for (bool viaWindow : {false, true}) {
         auto dialog = open();
@@ -161,7 +161,7 @@ TEST_F(ConfigDialogTest, OkKeepsTheLastByteOfTheFile)
     pick(dialog->latencyList(), 5);
     press(*dialog, kIdOk);
     EXPECT_EQ(readFile(kSettingsFileName),
-              (std::vector<uint8_t> {60, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x00}));
+        (std::vector<uint8_t>{60, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x00}));
 }
 
 TEST_F(ConfigDialogTest, AnEmptyModeListKeepsTheStoredResolution)

@@ -14,12 +14,12 @@ using namespace quaverosetup;
 using namespace std::chrono_literals;
 using testsupport::readFile;
 using testsupport::run;
-using testsupport::writeFile;
 using testsupport::waitUntil;
+using testsupport::writeFile;
 
 namespace {
 
-const std::vector<uint8_t> kDefaultBytes {0x32, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x01};
+const std::vector<uint8_t> kDefaultBytes{0x32, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x01};
 const char* const kMainTitle = "^Quavero Config Tool V1[.]1 ";
 const char* const kAboutTitle = "^About Quavero Config Tool$";
 
@@ -78,7 +78,7 @@ protected:
         int x = r.x + r.width / 2;
         int y = r.y + (dy < 0 ? r.height / 2 : dy);
         xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click "
-                + std::to_string(button));
+            + std::to_string(button));
     }
 
     // The first line of a list box: a little below its top edge.
@@ -129,11 +129,12 @@ TEST_F(DialogGuiTest, ThirdLatencyEntryAndTheModeReachTheFileOnApply)
     // Under Xvfb SDL reports the one 1024 x 768 mode of the screen.
     clickFirstLine(window, kIdModeList);
     click(window, mainDialogResource(), kIdApply);
-    const std::vector<uint8_t> applied {30, 0, 0, 0, 0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0, 0x00, 0x01};
+    const std::vector<uint8_t> applied{30, 0, 0, 0, 0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0, 0x00, 0x01};
     EXPECT_TRUE(waitForFile(applied)) << "Apply did not write latency 30 and 1024 x 768";
 
     if (testsupport::haveProgram("import")) {
-        ASSERT_EQ(run("DISPLAY=" + server_->display() + " timeout 10 import -window " + window + " shot.png"), 0);
+        ASSERT_EQ(
+            run("DISPLAY=" + server_->display() + " timeout 10 import -window " + window + " shot.png"), 0);
         std::string size;
         run("identify -format '%wx%h' shot.png", &size);
         DialogRect whole = toPixels({0, 0, mainDialogResource().width, mainDialogResource().height});
@@ -141,7 +142,8 @@ TEST_F(DialogGuiTest, ThirdLatencyEntryAndTheModeReachTheFileOnApply)
         // Into place whole, so a reader never sees half a picture.
         std::string part = QUAVEROSETUP_SCREENSHOT "." + std::to_string(getpid());
         std::error_code error;
-        std::filesystem::copy_file("shot.png", part, std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::copy_file(
+            "shot.png", part, std::filesystem::copy_options::overwrite_existing, error);
         std::filesystem::rename(part, QUAVEROSETUP_SCREENSHOT, error);
         EXPECT_FALSE(error) << "screenshot not saved: " << error.message();
     }
@@ -167,7 +169,7 @@ TEST_F(DialogGuiTest, TheCheckBoxSetsWindowedAndEnterSaves)
 
 TEST_F(DialogGuiTest, CancelAfterChangesLeavesTheFileByteForByte)
 {
-    const std::vector<uint8_t> before {0x78, 0, 0, 0, 0x00, 0x05, 0, 0, 0x00, 0x04, 0, 0, 0x01, 0x00};
+    const std::vector<uint8_t> before{0x78, 0, 0, 0, 0x00, 0x05, 0, 0, 0x00, 0x04, 0, 0, 0x01, 0x00};
     writeFile(kSettingsFileName, before);
     std::string window = start();
     ASSERT_FALSE(window.empty()) << "no dialog window appeared";

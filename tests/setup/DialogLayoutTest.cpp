@@ -31,7 +31,7 @@ TEST(DialogLayout, ButtonsThatTouchInUnitsTouchInPixels)
 {
     // Edges are converted, not sizes, so no rounding opens a gap or an overlap, whatever the
     // base units are.
-    for (DialogBaseUnits base : {DialogBaseUnits {6, 13}, DialogBaseUnits {7, 15}, DialogBaseUnits {5, 11}}) {
+    for (DialogBaseUnits base : {DialogBaseUnits{6, 13}, DialogBaseUnits{7, 15}, DialogBaseUnits{5, 11}}) {
         DialogRect a = toPixels({0, 10, 10, 7}, base);
         DialogRect b = toPixels({0, 17, 10, 7}, base);
         EXPECT_EQ(a.y + a.height, b.y);
@@ -53,8 +53,8 @@ TEST(DialogLayout, EveryControlLiesInsideItsDialogAndEveryIdIsFound)
             }
         }
     }
-    for (int id : {kIdOk, kIdCancel, kIdApply, kIdModeList, kIdModeField, kIdLatencyField, kIdLatencyList,
-                   kIdWindowed})
+    for (int id :
+        {kIdOk, kIdCancel, kIdApply, kIdModeList, kIdModeField, kIdLatencyField, kIdLatencyList, kIdWindowed})
         EXPECT_NE(findControl(mainDialogResource(), id), nullptr) << id;
     EXPECT_EQ(findControl(mainDialogResource(), kIdStatic), nullptr);
     EXPECT_EQ(findControl(mainDialogResource(), 4711), nullptr);

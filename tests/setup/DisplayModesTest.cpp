@@ -31,9 +31,15 @@ TEST(DisplayModes, OnlySixteenBitModesOfAtLeast800x600AreSuitable)
         bool suitable;
     };
     const Case cases[] = {
-        {{800, 600, 16}, true},    {{1920, 1080, 16}, true}, {{800, 480, 16}, false},
-        {{640, 480, 16}, false},   {{799, 600, 16}, false},  {{800, 599, 16}, false},
-        {{1024, 768, 32}, false},  {{1024, 768, 15}, false}, {{1024, 768, 8}, false},
+        {{800, 600, 16}, true},
+        {{1920, 1080, 16}, true},
+        {{800, 480, 16}, false},
+        {{640, 480, 16}, false},
+        {{799, 600, 16}, false},
+        {{800, 599, 16}, false},
+        {{1024, 768, 32}, false},
+        {{1024, 768, 15}, false},
+        {{1024, 768, 8}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSuitableMode(c.mode), c.suitable)
@@ -49,9 +55,13 @@ TEST(DisplayModes, Texts)
 TEST(DisplayModes, SuitableModesAreListedInEnumerationOrderWithRepeats)
 {
     const std::vector<DisplayMode> machine = {
-        {1024, 768, 16}, {640, 480, 16}, {1024, 768, 32}, {800, 600, 16},
+        {1024, 768, 16},
+        {640, 480, 16},
+        {1024, 768, 32},
+        {800, 600, 16},
         {1024, 768, 16},  // the same resolution at another refresh rate
-        {800, 480, 16},  {1280, 1024, 16},
+        {800, 480, 16},
+        {1280, 1024, 16},
     };
     ModeTables tables;
     tables.enumerate(fromList(machine));
@@ -80,7 +90,7 @@ TEST(DisplayModes, NoSuitableModeLeavesTheListEmpty)
 
 TEST(DisplayModes, EnumerationStopsAtTheTablesSize)
 {
-    std::vector<DisplayMode> machine(300, DisplayMode {800, 600, 16});
+    std::vector<DisplayMode> machine(300, DisplayMode{800, 600, 16});
     machine[299] = {1600, 1200, 16};
     int highestAsked = -1;
     ModeTables tables;

@@ -16,12 +16,12 @@ using testsupport::writeFile;
 
 namespace {
 
-const std::vector<uint8_t> kDefaultBytes {0x32, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x01};
+const std::vector<uint8_t> kDefaultBytes{0x32, 0, 0, 0, 0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0, 0x00, 0x01};
 
 // A file unlike the defaults in every field: latency 0x11223344, width -2, height 1080,
 // windowed 1, extra 0.
-const std::vector<uint8_t> kOtherBytes {0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF,
-                                        0x38, 0x04, 0x00, 0x00, 0x01, 0x00};
+const std::vector<uint8_t> kOtherBytes{
+    0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF, 0x38, 0x04, 0x00, 0x00, 0x01, 0x00};
 
 void expectDefaults(const Settings& s)
 {
@@ -101,8 +101,8 @@ TEST(SettingsFile, PythonStructReadsWhatWeWrite)
     std::string out;
     ASSERT_EQ(testsupport::run("python3 -c \"import struct; d=open('qvr.cfg','rb').read(); "
                                "print(len(d), *struct.unpack('<iiiBB', d))\"",
-                               &out),
-              0);
+                  &out),
+        0);
     EXPECT_EQ(out, "14 240 1280 -1024 1 127\n");
 }
 
@@ -126,7 +126,7 @@ int writeUnderSizeLimit(const std::string& path, const Settings& settings)
     pid_t child = fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit {10, 10};
+        rlimit limit{10, 10};
         setrlimit(RLIMIT_FSIZE, &limit);
         _exit(writeSettings(path, settings) ? 0 : 1);
     }
@@ -138,20 +138,20 @@ int writeUnderSizeLimit(const std::string& path, const Settings& settings)
 TEST(SettingsFile, AFailedWriteKeepsTheEarlierFile)
 {
     writeFile(kSettingsFileName, kOtherBytes);
-    std::filesystem::permissions(kSettingsFileName, std::filesystem::perms::owner_read
-                                                        | std::filesystem::perms::owner_write);
-    EXPECT_EQ(writeUnderSizeLimit(kSettingsFileName, Settings {}), 1);
+    std::filesystem::permissions(
+        kSettingsFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(writeUnderSizeLimit(kSettingsFileName, Settings{}), 1);
     EXPECT_EQ(readFile(kSettingsFileName), kOtherBytes);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string> {kSettingsFileName});
+    EXPECT_EQ(names, std::vector<std::string>{kSettingsFileName});
 
     // Written whole, the new file takes the place and the mode of the old one.
-    ASSERT_TRUE(writeSettings(kSettingsFileName, Settings {}));
+    ASSERT_TRUE(writeSettings(kSettingsFileName, Settings{}));
     EXPECT_EQ(readFile(kSettingsFileName), kDefaultBytes);
     EXPECT_EQ(std::filesystem::status(kSettingsFileName).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(SettingsFile, ALinkKeepsPointingToTheWrittenFile)
@@ -159,7 +159,7 @@ TEST(SettingsFile, ALinkKeepsPointingToTheWrittenFile)
     std::filesystem::create_directory("real");
     writeFile("real/qvr.cfg", kOtherBytes);
     std::filesystem::create_symlink("real/qvr.cfg", kSettingsFileName);
-    ASSERT_TRUE(writeSettings(kSettingsFileName, Settings {}));
+    ASSERT_TRUE(writeSettings(kSettingsFileName, Settings{}));
     EXPECT_TRUE(std::filesystem::is_symlink(kSettingsFileName));
     EXPECT_EQ(readFile("real/qvr.cfg"), kDefaultBytes);
 }

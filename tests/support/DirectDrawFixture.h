@@ -43,7 +43,8 @@ protected:
         return f;
     }
 
-    IDirectDrawSurface4* surface(int w, int h, DWORD caps = DDSCAPS_OFFSCREENPLAIN, const DDPIXELFORMAT* format = nullptr)
+    IDirectDrawSurface4* surface(
+        int w, int h, DWORD caps = DDSCAPS_OFFSCREENPLAIN, const DDPIXELFORMAT* format = nullptr)
     {
         DDSURFACEDESC2 desc{};
         desc.dwSize = sizeof desc;

@@ -57,10 +57,7 @@ int run(const std::string& command, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool haveProgram(const std::string& name)
-{
-    return run("command -v " + name + " >/dev/null 2>&1") == 0;
-}
+bool haveProgram(const std::string& name) { return run("command -v " + name + " >/dev/null 2>&1") == 0; }
 
 HWND makeWindow(const char* className, int width, int height, DWORD style)
 {
@@ -69,7 +66,8 @@ HWND makeWindow(const char* className, int width, int height, DWORD style)
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = className;
     RegisterClassExA(&windowClass);
-    return CreateWindowExA(0, className, className, style, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(
+        0, className, className, style, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace testsupport

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t FormHeaderSize = 12;
 constexpr std::size_t ChunkHeaderSize = 8;
@@ -14,8 +13,8 @@ constexpr std::size_t ClassicNameSize = 22;
 
 struct Chunk {
     bool present = false;
-    std::uint32_t size = 0; // as stated
-    std::span<const std::uint8_t> data; // as held by the file
+    std::uint32_t size = 0;  // as stated
+    std::span<const std::uint8_t> data;  // as held by the file
 };
 
 std::uint32_t readBigEndian32(const std::uint8_t* bytes)
@@ -38,7 +37,7 @@ void putChunkHeader(std::uint8_t* at, const char* id, std::uint32_t size)
     writeBigEndian32(at + 4, size);
 }
 
-} // namespace
+}  // namespace
 
 WalkStatus walk8svx(std::span<const std::uint8_t> file, Walked8svx& found)
 {
@@ -57,7 +56,7 @@ WalkStatus walk8svx(std::span<const std::uint8_t> file, Walked8svx& found)
         else if (std::memcmp(header, "BODY", 4) == 0)
             slot = &body;
         if (slot && !slot->present)
-            *slot = { true, size, file.subspan(dataStart, held) };
+            *slot = {true, size, file.subspan(dataStart, held)};
         pos = dataStart + size + (size & 1);
     }
 

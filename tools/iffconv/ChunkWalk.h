@@ -14,14 +14,14 @@ constexpr std::size_t VhdrSize = 20;
 
 enum class WalkStatus {
     Found,
-    NoVhdr, // no VHDR chunk, or one with fewer than 20 bytes
+    NoVhdr,  // no VHDR chunk, or one with fewer than 20 bytes
     NoBody,
 };
 
 struct Walked8svx {
     std::uint8_t prefix[ClassicPrefixSize];
-    std::span<const std::uint8_t> body; // the BODY bytes the file holds (fewer when truncated)
-    std::uint8_t compression; // sCompression of the VHDR
+    std::span<const std::uint8_t> body;  // the BODY bytes the file holds (fewer when truncated)
+    std::uint8_t compression;  // sCompression of the VHDR
 };
 
 // `file` is the whole input, at least 12 bytes, of form type 8SVX. The first chunk of each

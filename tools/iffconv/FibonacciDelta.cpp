@@ -2,12 +2,11 @@
 // added to the running 8-bit sample value (which wraps like the original's signed bytes).
 #include "FibonacciDelta.h"
 
-namespace
-{
+namespace {
 
-constexpr std::int8_t codeToDelta[16] = { -34, -21, -13, -8, -5, -3, -2, -1, 0, 1, 2, 3, 5, 8, 13, 21 };
+constexpr std::int8_t codeToDelta[16] = {-34, -21, -13, -8, -5, -3, -2, -1, 0, 1, 2, 3, 5, 8, 13, 21};
 
-} // namespace
+}  // namespace
 
 std::vector<std::uint8_t> unpackFibonacciDelta(std::span<const std::uint8_t> source)
 {

@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace
-{
+namespace {
 
 enum ExitStatus { Converted = 0, BadInput = 1, BadOutput = 2 };
 
@@ -53,7 +52,7 @@ void reportInput(InputStatus status, const ConversionInput& input, const char* p
     }
 }
 
-} // namespace
+}  // namespace
 
 int runIFF2QVI(int argc, const char* const argv[], std::ostream& console, std::ostream& warnings)
 {

@@ -4,13 +4,9 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
-long2 readLong2(const std::uint8_t* bytes)
-{
-    return { bytes[0], bytes[1], bytes[2], bytes[3] };
-}
+long2 readLong2(const std::uint8_t* bytes) { return {bytes[0], bytes[1], bytes[2], bytes[3]}; }
 
 int countDifferences(const char* s1, const char* s2, int len)
 {
@@ -21,7 +17,7 @@ int countDifferences(const char* s1, const char* s2, int len)
     return differ;
 }
 
-} // namespace
+}  // namespace
 
 doslong stupidlong(doslong hihi, doslong hilo, doslong lohi, doslong lolo)
 {
@@ -31,20 +27,11 @@ doslong stupidlong(doslong hihi, doslong hilo, doslong lohi, doslong lolo)
     return static_cast<doslong>(value);
 }
 
-doslong stupidlong(const long2& value)
-{
-    return stupidlong(value.hihi, value.hilo, value.lohi, value.lolo);
-}
+doslong stupidlong(const long2& value) { return stupidlong(value.hihi, value.hilo, value.lohi, value.lolo); }
 
-int strcmp4(const char* s1, const char* s2, int len)
-{
-    return countDifferences(s1, s2, len);
-}
+int strcmp4(const char* s1, const char* s2, int len) { return countDifferences(s1, s2, len); }
 
-int strcmp8(const char* s1, const char* s2, int len)
-{
-    return countDifferences(s1, s2, len);
-}
+int strcmp8(const char* s1, const char* s2, int len) { return countDifferences(s1, s2, len); }
 
 IFFheader readIFFheader(const std::uint8_t* bytes)
 {

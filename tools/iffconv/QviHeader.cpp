@@ -2,8 +2,7 @@
 // against the tracker's instrument layout.
 #include "QviHeader.h"
 
-namespace
-{
+namespace {
 
 using Template = std::array<std::uint8_t, 429>;
 
@@ -21,7 +20,7 @@ constexpr void fill(Template& t, std::size_t from, std::size_t to, std::uint8_t 
 
 constexpr Template makeTemplate()
 {
-    Template t {};
+    Template t{};
     put(t, 0, "QUAVINS0");
     t[29] = 0xFF;
     put(t, 31, "Untitled");
@@ -34,7 +33,7 @@ constexpr Template makeTemplate()
     t[65] = 0x40;
     t[66] = 0x40;
     // Two envelope blocks of the same shape.
-    for (std::size_t base : { 72, 88 }) {
+    for (std::size_t base : {72, 88}) {
         t[base] = 0x0A;
         t[base + 4] = 0x0A;
         t[base + 7] = 0x10;
@@ -56,11 +55,11 @@ constexpr Template makeTemplate()
     return t;
 }
 
-} // namespace
+}  // namespace
 
 const std::array<std::uint8_t, 429> bin_ert = makeTemplate();
 
-const std::array<std::uint8_t, 16> veg = { 0x01 };
+const std::array<std::uint8_t, 16> veg = {0x01};
 
 std::uint8_t qviVolume(std::uint8_t volumeHiByte, std::uint8_t volumeLoByte)
 {

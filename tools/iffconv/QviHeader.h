@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t QviHeaderSize = 427; // bytes of bin_ert that are written
+constexpr std::size_t QviHeaderSize = 427;  // bytes of bin_ert that are written
 constexpr std::size_t QviNameSize = 20;
 
 constexpr std::size_t QviInstrumentNameOffset = 9;

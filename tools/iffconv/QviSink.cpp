@@ -6,8 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // The mode a new file gets from fopen: 0666 less the process's umask.
 mode_t newFileMode()
@@ -17,7 +16,7 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-} // namespace
+}  // namespace
 
 QviFileSink::QviFileSink(const char* path)
 {
@@ -54,10 +53,7 @@ QviFileSink::QviFileSink(const char* path)
     temporary_ = pattern;
 }
 
-QviFileSink::~QviFileSink()
-{
-    discard();
-}
+QviFileSink::~QviFileSink() { discard(); }
 
 void QviFileSink::discard()
 {
@@ -101,10 +97,7 @@ bool QviFileSink::seek(std::uint64_t offset)
     return file_ && std::fseek(file_, long(offset), SEEK_SET) == 0;
 }
 
-bool QviFileSink::flush()
-{
-    return file_ && std::fflush(file_) == 0;
-}
+bool QviFileSink::flush() { return file_ && std::fflush(file_) == 0; }
 
 bool QviMemorySink::write(const std::uint8_t* bytes, std::size_t count)
 {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-class QviSink
-{
+class QviSink {
 public:
     virtual ~QviSink() = default;
 
@@ -28,11 +27,10 @@ public:
 // file in the same folder, which `commit` renames over `path`. Until then, and whenever a
 // write fails, a file that was there stays as it was. A device named as the path (such as
 // /dev/null) is written in place, as nothing can be put in its stead.
-class QviFileSink : public QviSink
-{
+class QviFileSink : public QviSink {
 public:
     explicit QviFileSink(const char* path);
-    ~QviFileSink() override; // removes the temporary file when nothing was committed
+    ~QviFileSink() override;  // removes the temporary file when nothing was committed
     QviFileSink(const QviFileSink&) = delete;
     QviFileSink& operator=(const QviFileSink&) = delete;
 
@@ -51,13 +49,12 @@ private:
     void discard();
 
     std::FILE* file_ = nullptr;
-    std::string target_; // the file to replace; empty when writing a device in place
+    std::string target_;  // the file to replace; empty when writing a device in place
     std::string temporary_;
 };
 
 // A growing byte buffer, for tests and for callers that want the file in memory.
-class QviMemorySink : public QviSink
-{
+class QviMemorySink : public QviSink {
 public:
     bool write(const std::uint8_t* bytes, std::size_t count) override;
     bool seek(std::uint64_t offset) override;

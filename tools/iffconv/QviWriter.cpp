@@ -10,8 +10,7 @@
 #include <array>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t BlockSamples = 4096;
 
@@ -19,14 +18,11 @@ bool writeLittleEndian32(QviSink& out, doslong value)
 {
     std::uint32_t bits = std::uint32_t(value);
     std::uint8_t bytes[4]
-        = { std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24) };
+        = {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24)};
     return out.write(bytes, sizeof bytes);
 }
 
-doslong wrappingAdd(doslong a, doslong b)
-{
-    return doslong(std::uint32_t(a) + std::uint32_t(b));
-}
+doslong wrappingAdd(doslong a, doslong b) { return doslong(std::uint32_t(a) + std::uint32_t(b)); }
 
 // 8-bit path: each byte s becomes the 16-bit sample s·256 (low byte 0, then s). Leaves `hossz` at the bytes
 // consumed.
@@ -62,7 +58,7 @@ bool copy16bit(const ConversionInput& input, QviSink& out, doslong& hossz)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool writeQvi(const ConversionInput& input, QviSink& out, std::ostream& console)
 {

@@ -11,11 +11,10 @@
 #include <cstring>
 #include <limits>
 
-namespace
-{
+namespace {
 
-constexpr char mainid[4] = { 'F', 'O', 'R', 'M' };
-constexpr char s8bitid[8] = { '8', 'S', 'V', 'X', 'N', 'A', 'M', 'E' };
+constexpr char mainid[4] = {'F', 'O', 'R', 'M'};
+constexpr char s8bitid[8] = {'8', 'S', 'V', 'X', 'N', 'A', 'M', 'E'};
 constexpr std::size_t FormHeaderSize = 12;
 
 enum Compression : std::uint8_t { Uncompressed = 0, FibonacciDelta = 1 };
@@ -29,7 +28,7 @@ doslong unpackedSize(doslong stated)
     return doslong(std::min<std::int64_t>(size, std::numeric_limits<doslong>::max()));
 }
 
-} // namespace
+}  // namespace
 
 InputStatus prepareInput(std::span<const std::uint8_t> file, ConversionInput& input)
 {

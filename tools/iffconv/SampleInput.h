@@ -13,21 +13,21 @@
 
 enum class InputStatus {
     Ready,
-    NotIff, // the first four bytes are not "FORM"
-    TooShort, // the file ends inside the blocks that must be read
-    NoVhdr, // an 8SVX without a usable VHDR chunk
-    NoBody, // an 8SVX without a BODY chunk
-    UnknownCompression, // an 8SVX compression other than none and Fibonacci-delta
+    NotIff,  // the first four bytes are not "FORM"
+    TooShort,  // the file ends inside the blocks that must be read
+    NoVhdr,  // an 8SVX without a usable VHDR chunk
+    NoBody,  // an 8SVX without a BODY chunk
+    UnknownCompression,  // an 8SVX compression other than none and Fibonacci-delta
 };
 
 struct ConversionInput {
-    IFFheader header {};
-    IFFheader2 header2 {};
+    IFFheader header{};
+    IFFheader2 header2{};
     bool eightBit = false;
-    doslong mennyi = 0; // sample data size in bytes
-    std::uint8_t compression = 0; // the VHDR's sCompression (8SVX only)
-    std::span<const std::uint8_t> stored; // sample bytes as the file holds them
-    std::vector<std::uint8_t> unpacked; // the expanded samples of a compressed BODY
+    doslong mennyi = 0;  // sample data size in bytes
+    std::uint8_t compression = 0;  // the VHDR's sCompression (8SVX only)
+    std::span<const std::uint8_t> stored;  // sample bytes as the file holds them
+    std::vector<std::uint8_t> unpacked;  // the expanded samples of a compressed BODY
 
     // The sample bytes to convert; fewer than `mennyi` when the file was cut short.
     std::span<const std::uint8_t> samples() const { return compression ? unpacked : stored; }

@@ -11,8 +11,8 @@ namespace quaverosetup {
 AboutDialog::AboutDialog()
 {
     const DialogResource& resource = aboutDialogResource();
-    window_ = std::make_unique<Fl_Window>(horizontalPixels(resource.width), verticalPixels(resource.height),
-                                          resource.caption);
+    window_ = std::make_unique<Fl_Window>(
+        horizontalPixels(resource.width), verticalPixels(resource.height), resource.caption);
     window_->xclass(kProgramName);
     for (const ControlResource& control : resource.controls) {
         Fl_Widget* widget = buildControl(control);

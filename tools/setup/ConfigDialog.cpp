@@ -22,8 +22,7 @@ namespace quaverosetup {
 
 namespace {
 
-template <void (ConfigDialog::*event)()>
-void dispatch(Fl_Widget*, void* dialog)
+template <void (ConfigDialog::*event)()> void dispatch(Fl_Widget*, void* dialog)
 {
     (static_cast<ConfigDialog*>(dialog)->*event)();
 }
@@ -33,7 +32,8 @@ int selectedPosition(const Fl_Hold_Browser& list) { return list.value() - 1; }
 
 }  // namespace
 
-ConfigDialog::ConfigDialog(std::string settingsPath, const ModeEnumerator& modes, FailureReporter reportFailure)
+ConfigDialog::ConfigDialog(
+    std::string settingsPath, const ModeEnumerator& modes, FailureReporter reportFailure)
     : settingsPath_(std::move(settingsPath))
     , reportFailure_(std::move(reportFailure))
 {

@@ -29,8 +29,8 @@ public:
     // Builds the dialog and runs its start-up: reads the settings file at `settingsPath`,
     // lists the suitable modes that `modes` reports and the latency steps. Nothing is shown
     // yet, and nothing is written until Apply or OK.
-    ConfigDialog(std::string settingsPath, const ModeEnumerator& modes,
-                 FailureReporter reportFailure = alertFailure);
+    ConfigDialog(
+        std::string settingsPath, const ModeEnumerator& modes, FailureReporter reportFailure = alertFailure);
     ~ConfigDialog();
 
     ConfigDialog(const ConfigDialog&) = delete;

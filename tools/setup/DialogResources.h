@@ -25,12 +25,12 @@ enum ControlId {
 enum class ControlKind {
     DefaultButton,  // the button Enter presses
     Button,
-    Label,          // static text, wrapped inside its rectangle
-    Panel,          // sunken multi-line static text
-    Icon,           // the program icon at its natural size
-    ListBox,        // single selection, notifies, vertical scroll bar, unsorted
+    Label,  // static text, wrapped inside its rectangle
+    Panel,  // sunken multi-line static text
+    Icon,  // the program icon at its natural size
+    ListBox,  // single selection, notifies, vertical scroll bar, unsorted
     ReadOnlyField,
-    CheckBox,       // automatic, multi-line
+    CheckBox,  // automatic, multi-line
 };
 
 struct ControlResource {
@@ -42,7 +42,7 @@ struct ControlResource {
 
 struct DialogResource {
     const char* caption;
-    int width;   // dialog units
+    int width;  // dialog units
     int height;  // dialog units
     std::span<const ControlResource> controls;
 };

@@ -21,7 +21,7 @@ struct DialogBaseUnits {
 };
 
 // Tahoma 8 at 96 dots per inch: characters 6 pixels wide on average, 13 high.
-inline constexpr DialogBaseUnits kUiFontBaseUnits {6, 13};
+inline constexpr DialogBaseUnits kUiFontBaseUnits{6, 13};
 
 // The pixel size of the widgets' text. Tahoma 8 is 11 pixels at 96 dots per inch; our face
 // (Liberation Sans, see chooseUiFont) is wider, and at 10 pixels it takes Tahoma's widths.

@@ -49,9 +49,9 @@ public:
     std::string listText(int position) const;
 
 private:
-    std::array<DisplayMode, kMaxDisplayModes> modes_ {};
-    std::array<int, kMaxDisplayModes> widths_ {};
-    std::array<int, kMaxDisplayModes> heights_ {};
+    std::array<DisplayMode, kMaxDisplayModes> modes_{};
+    std::array<int, kMaxDisplayModes> widths_{};
+    std::array<int, kMaxDisplayModes> heights_{};
     int modeCount_ = 0;
     int listedCount_ = 0;
 };

@@ -68,7 +68,7 @@ bool writeInPlace(const std::string& path, const uint8_t* bytes, std::size_t siz
 
 std::array<uint8_t, kSettingsFileSize> encodeSettings(const Settings& settings)
 {
-    std::array<uint8_t, kSettingsFileSize> bytes {};
+    std::array<uint8_t, kSettingsFileSize> bytes{};
     putInt32(&bytes[0], settings.latency);
     putInt32(&bytes[4], settings.width);
     putInt32(&bytes[8], settings.height);
@@ -110,7 +110,7 @@ bool readSettings(const std::string& path, Settings& settings)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    std::array<uint8_t, kSettingsFileSize> bytes {};
+    std::array<uint8_t, kSettingsFileSize> bytes{};
     std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     decodeSettings(bytes.data(), got, settings);
@@ -121,7 +121,7 @@ bool writeSettings(const std::string& path, const Settings& settings)
 {
     auto bytes = encodeSettings(settings);
     std::string target = path;
-    struct stat old {};
+    struct stat old { };
     if (::lstat(path.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) {
         // The file the link points to is replaced, and the link kept.
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
@@ -141,7 +141,7 @@ bool writeSettings(const std::string& path, const Settings& settings)
         return false;
     mode_t mode = exists ? old.st_mode & 07777 : newFileMode();
     bool done = ::fchmod(descriptor, mode) == 0 && writeAll(descriptor, bytes.data(), bytes.size())
-                && ::fsync(descriptor) == 0;
+        && ::fsync(descriptor) == 0;
     done = ::close(descriptor) == 0 && done;
     if (done && ::rename(temporary.c_str(), target.c_str()) == 0)
         return true;

@@ -17,10 +17,10 @@ inline constexpr std::size_t kSettingsFileSize = 14;
 // The values the tracker reads, with the defaults it gets when no file is there.
 struct Settings {
     int32_t latency = 50;  // milliseconds
-    int32_t width = 800;   // pixels
+    int32_t width = 800;  // pixels
     int32_t height = 600;  // pixels
     uint8_t windowed = 0;  // 0 or 1
-    uint8_t extra = 1;     // not shown anywhere; kept as read
+    uint8_t extra = 1;  // not shown anywhere; kept as read
 };
 
 // The 14 bytes of the file for these settings.

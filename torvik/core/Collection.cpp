@@ -2,7 +2,10 @@
 // (put, get, removeAt, count, iterate, assignFrom).
 #include "torvik/Collection.h"
 
-Collection::Collection(bool ownsElements) : flags_(ownsElements ? ownsElementsFlag : 0) {}
+Collection::Collection(bool ownsElements)
+    : flags_(ownsElements ? ownsElementsFlag : 0)
+{
+}
 Collection::~Collection() = default;
 
 void Collection::dropElement(Object* element) const

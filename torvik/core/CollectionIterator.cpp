@@ -2,7 +2,13 @@
 // order, walked by position and step.
 #include "torvik/Collection.h"
 
-CollectionIterator::CollectionIterator() : snapshot_(nullptr), position_(0), step_(1), fromOwning_(0) {}
+CollectionIterator::CollectionIterator()
+    : snapshot_(nullptr)
+    , position_(0)
+    , step_(1)
+    , fromOwning_(0)
+{
+}
 
 namespace {
 
@@ -19,14 +25,18 @@ ObjectList* copyOf(const ObjectList* snapshot)
 }  // namespace
 
 CollectionIterator::CollectionIterator(const CollectionIterator& other)
-    : snapshot_(copyOf(other.snapshot_)), position_(other.position_), step_(other.step_),
-      fromOwning_(other.fromOwning_)
+    : snapshot_(copyOf(other.snapshot_))
+    , position_(other.position_)
+    , step_(other.step_)
+    , fromOwning_(other.fromOwning_)
 {
 }
 
 CollectionIterator::CollectionIterator(CollectionIterator& other, bool consume)
-    : snapshot_(consume ? other.snapshot_ : copyOf(other.snapshot_)), position_(other.position_),
-      step_(other.step_), fromOwning_(other.fromOwning_)
+    : snapshot_(consume ? other.snapshot_ : copyOf(other.snapshot_))
+    , position_(other.position_)
+    , step_(other.step_)
+    , fromOwning_(other.fromOwning_)
 {
     if (consume)
         other.snapshot_ = nullptr;

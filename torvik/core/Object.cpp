@@ -27,8 +27,14 @@ bool Object::operator<=(const Object& other) const { return isLess(other) || isE
 bool Object::operator>(const Object& other) const { return !(*this <= other); }
 bool Object::operator>=(const Object& other) const { return !(*this < other); }
 
-PointerKey::PointerKey(uintptr_t value) : value_(value) {}
-PointerKey::PointerKey(const void* address) : value_(reinterpret_cast<uintptr_t>(address)) {}
+PointerKey::PointerKey(uintptr_t value)
+    : value_(value)
+{
+}
+PointerKey::PointerKey(const void* address)
+    : value_(reinterpret_cast<uintptr_t>(address))
+{
+}
 PointerKey::~PointerKey() = default;
 
 uintptr_t PointerKey::key() const { return value_; }
@@ -46,7 +52,10 @@ bool PointerKey::isEqual(const Object& other) const
     return keyed && key() == keyed->key();
 }
 
-StringKey::StringKey(const String& name) : name_(name) {}
+StringKey::StringKey(const String& name)
+    : name_(name)
+{
+}
 StringKey::~StringKey() = default;
 
 const String& StringKey::key() const { return name_; }

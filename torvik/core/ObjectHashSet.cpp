@@ -6,7 +6,9 @@
 #include "core/ObjectHashTable.h"
 
 ObjectHashSet::ObjectHashSet(bool ownsElements)
-    : Collection(ownsElements), table_(nullptr), cache_(new ObjectHashCache)
+    : Collection(ownsElements)
+    , table_(nullptr)
+    , cache_(new ObjectHashCache)
 {
 }
 

@@ -11,9 +11,34 @@
 namespace {
 
 constexpr std::array<uint32_t, 28> primes = {
-    53u, 97u, 193u, 389u, 769u, 1543u, 3079u, 6151u, 12289u, 24593u, 49157u, 98317u, 196613u, 393241u,
-    786433u, 1572869u, 3145739u, 6291469u, 12582917u, 25165843u, 50331653u, 100663319u, 201326611u,
-    402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u,
+    53u,
+    97u,
+    193u,
+    389u,
+    769u,
+    1543u,
+    3079u,
+    6151u,
+    12289u,
+    24593u,
+    49157u,
+    98317u,
+    196613u,
+    393241u,
+    786433u,
+    1572869u,
+    3145739u,
+    6291469u,
+    12582917u,
+    25165843u,
+    50331653u,
+    100663319u,
+    201326611u,
+    402653189u,
+    805306457u,
+    1610612741u,
+    3221225473u,
+    4294967291u,
 };
 
 }  // namespace
@@ -24,9 +49,13 @@ uint32_t ObjectHashTable::primeAtLeast(uint32_t wanted)
     return found == primes.end() ? primes.back() : *found;
 }
 
-ObjectHashTable::ObjectHashTable(uint32_t requestedBuckets) : buckets_(primeAtLeast(requestedBuckets), nullptr) {}
+ObjectHashTable::ObjectHashTable(uint32_t requestedBuckets)
+    : buckets_(primeAtLeast(requestedBuckets), nullptr)
+{
+}
 
-ObjectHashTable::ObjectHashTable(const ObjectHashTable& other) : buckets_(other.buckets_.size(), nullptr)
+ObjectHashTable::ObjectHashTable(const ObjectHashTable& other)
+    : buckets_(other.buckets_.size(), nullptr)
 {
     for (size_t bucket = 0; bucket < other.buckets_.size(); ++bucket) {
         ObjectHashNode** tail = &buckets_[bucket];

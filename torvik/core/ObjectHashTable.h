@@ -54,7 +54,6 @@ public:
     }
 
 private:
-
     std::vector<ObjectHashNode*> buckets_;
     int count_ = 0;
 };

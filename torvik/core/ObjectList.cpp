@@ -4,7 +4,11 @@
 
 #include "core/ObjectListStorage.h"
 
-ObjectList::ObjectList(bool ownsElements) : Collection(ownsElements), storage_(nullptr) {}
+ObjectList::ObjectList(bool ownsElements)
+    : Collection(ownsElements)
+    , storage_(nullptr)
+{
+}
 
 ObjectList::~ObjectList() { ObjectList::clearElements(); }
 

@@ -47,7 +47,8 @@ void setDebugLevel(int level)
 {
     debugLevel.store(level, std::memory_order_relaxed);
     if (level != 0)
-        appendLine("----------------- DEBUG LEVEL: " + std::to_string(level) + " ----------------------------------\n");
+        appendLine("----------------- DEBUG LEVEL: " + std::to_string(level)
+            + " ----------------------------------\n");
 }
 
 void ReportError(long code, const char* message)

@@ -32,7 +32,13 @@ char* copyOf(const char* text, int length, int capacity)
 
 }  // namespace
 
-String::String() : buffer_(new char[2]), capacity_(2), length_(0) { buffer_[0] = '\0'; }
+String::String()
+    : buffer_(new char[2])
+    , capacity_(2)
+    , length_(0)
+{
+    buffer_[0] = '\0';
+}
 
 String::String(const char* text)
 {
@@ -44,8 +50,9 @@ String::String(const char* text)
 }
 
 String::String(const String& other)
-    : buffer_(copyOf(other.buffer_, other.length_, other.length_ + 1)), capacity_(other.length_ + 1),
-      length_(other.length_)
+    : buffer_(copyOf(other.buffer_, other.length_, other.length_ + 1))
+    , capacity_(other.length_ + 1)
+    , length_(other.length_)
 {
 }
 

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 
-Bitmap::Bitmap(int w, int h, int flags) : systemMemory(flags & 1), width(w), height(h)
+Bitmap::Bitmap(int w, int h, int flags)
+    : systemMemory(flags & 1)
+    , width(w)
+    , height(h)
 {
     setClipRect(&TORVIK_WHOLE_SURFACE);
 }
@@ -105,9 +108,15 @@ unsigned short Bitmap::makeColor(unsigned long rgb)
     return makeColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
 }
 
-unsigned short Bitmap::makeColor(int r, int g, int b) { return pixelFormat ? pixelFormat->makeColor(r, g, b) : 0; }
+unsigned short Bitmap::makeColor(int r, int g, int b)
+{
+    return pixelFormat ? pixelFormat->makeColor(r, g, b) : 0;
+}
 
-unsigned long Bitmap::splitColor(unsigned short pixel) { return pixelFormat ? pixelFormat->splitColor(pixel) : 0; }
+unsigned long Bitmap::splitColor(unsigned short pixel)
+{
+    return pixelFormat ? pixelFormat->splitColor(pixel) : 0;
+}
 
 int Bitmap::initPixelFormat()
 {

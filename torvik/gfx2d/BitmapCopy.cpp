@@ -46,8 +46,9 @@ int Bitmap::clear(unsigned short colour)
     DDBLTFX fx{};
     fx.dwSize = sizeof(DDBLTFX);
     fx.dwFillColor = colour & 0xFFFFu;
-    return retryIfLost([&] { return surface->Blt(&area, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx); },
-        nullptr, surface);
+    return retryIfLost(
+        [&] { return surface->Blt(&area, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx); }, nullptr,
+        surface);
 }
 
 int Bitmap::blit(Drawable* src, int x, int y, int sl, int st, int sr, int sb, int keyMode)
@@ -89,8 +90,8 @@ int Bitmap::blitRaw(Drawable* src, int x, int y, int left, int top, int right, i
     IDirectDrawSurface4* source = src->getSurface();
     RECT from{left, top, right, bottom};
     DWORD flags = DDBLTFAST_WAIT | (keyed(src, keyMode) ? DDBLTFAST_SRCCOLORKEY : 0);
-    HRESULT result =
-        retryIfLost([&] { return surface->BltFast(DWORD(x), DWORD(y), source, &from, flags); }, source, surface);
+    HRESULT result = retryIfLost(
+        [&] { return surface->BltFast(DWORD(x), DWORD(y), source, &from, flags); }, source, surface);
     if (FAILED(result))
         ReportWarning(result, getDXErrorName(result), 1);
     return result;
@@ -152,8 +153,8 @@ int Bitmap::stretchBlitRaw(const Rect* dst, Drawable* src, const Rect* srcRect, 
     DDBLTFX fx{};
     fx.dwSize = sizeof(DDBLTFX);
     fx.dwDDFX = DDBLTFX_ARITHSTRETCHY;
-    HRESULT result =
-        retryIfLost([&] { return surface->Blt(to, source, from, flags | DDBLT_DDFX, &fx); }, source, surface);
+    HRESULT result = retryIfLost(
+        [&] { return surface->Blt(to, source, from, flags | DDBLT_DDFX, &fx); }, source, surface);
     if (result == DDERR_NOSTRETCHHW)
         result = retryIfLost([&] { return surface->Blt(to, source, from, flags, nullptr); }, source, surface);
     return result;

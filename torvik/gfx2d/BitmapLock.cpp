@@ -16,7 +16,8 @@ int Bitmap::lock(int withRowTable, int writeOnly)
     lockDesc = DDSURFACEDESC2{};
     lockDesc.dwSize = DDSURFACEDESC2_SIZE;
     DWORD flags = DDLOCK_WAIT | (writeOnly ? DDLOCK_WRITEONLY : 0);
-    HRESULT result = retryIfLost([&] { return surface->Lock(nullptr, &lockDesc, flags, nullptr); }, nullptr, surface);
+    HRESULT result
+        = retryIfLost([&] { return surface->Lock(nullptr, &lockDesc, flags, nullptr); }, nullptr, surface);
     if (FAILED(result)) {
         ReportError(result, "Failed to lock surface.");
         return result;
@@ -63,5 +64,6 @@ unsigned short* Bitmap::rowAt(int y) const
 {
     if (!rowTable.empty())
         return rowTable[size_t(y)];
-    return reinterpret_cast<unsigned short*>(static_cast<unsigned char*>(lockDesc.lpSurface) + ptrdiff_t(lockedPitch) * y);
+    return reinterpret_cast<unsigned short*>(
+        static_cast<unsigned char*>(lockDesc.lpSurface) + ptrdiff_t(lockedPitch) * y);
 }

@@ -105,8 +105,8 @@ int Bitmap::mirrorOrRotate(Drawable* src, int mode, int degrees)
         fx.dwRotationAngle = DWORD(degrees * 100);
     }
     IDirectDrawSurface4* source = src->getSurface();
-    HRESULT result =
-        retryIfLost([&] { return surface->Blt(nullptr, source, nullptr, flags, &fx); }, nullptr, surface);
+    HRESULT result
+        = retryIfLost([&] { return surface->Blt(nullptr, source, nullptr, flags, &fx); }, nullptr, surface);
     if (result == DDERR_NOMIRRORHW) {
         result = softwareMirror(src, mode, degrees);
         lastResult = result;

@@ -29,8 +29,8 @@ void blendDirect(Drawable* dst, Drawable* src, int W, int H, float ws, float wd,
         unsigned short* out = dst->getRow(y);
         for (int x = 0; x < W; ++x) {
             unsigned long S = convert.split(in[x]), D = convert.split(out[x]);
-            out[x] = convert.make(mix(S >> 16, D >> 16, ws, wd), mix((S >> 8) & 0xFF, (D >> 8) & 0xFF, ws, wd),
-                mix(S & 0xFF, D & 0xFF, ws, wd));
+            out[x] = convert.make(mix(S >> 16, D >> 16, ws, wd),
+                mix((S >> 8) & 0xFF, (D >> 8) & 0xFF, ws, wd), mix(S & 0xFF, D & 0xFF, ws, wd));
         }
     }
 }

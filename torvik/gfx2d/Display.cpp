@@ -19,7 +19,4 @@ Bitmap* displayScreen() { return screen; }
 
 int* displayFormatCode() { return formatCode; }
 
-unsigned short getColor(int r, int g, int b)
-{
-    return screen ? screen->makeColor(r, g, b) : 0;
-}
+unsigned short getColor(int r, int g, int b) { return screen ? screen->makeColor(r, g, b) : 0; }

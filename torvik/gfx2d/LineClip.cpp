@@ -6,7 +6,10 @@
 
 namespace {
 
-bool inside(int x, int y, const Rect& c) { return x >= c.left && x <= c.right && y >= c.top && y <= c.bottom; }
+bool inside(int x, int y, const Rect& c)
+{
+    return x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+}
 
 int truncate(double v) { return static_cast<int>(v); }
 

@@ -24,8 +24,7 @@ struct ConvertThrough {
 };
 
 // Runs `body` with the converter that fits the drawable's format.
-template <class Body>
-auto withConverter(Drawable* d, const PixelFormat* format, Body body)
+template <class Body> auto withConverter(Drawable* d, const PixelFormat* format, Body body)
 {
     if (format && is565(*format))
         return body(Convert565{});

@@ -11,21 +11,30 @@ int fieldShift(unsigned long mask) { return mask ? std::countr_zero(mask) : 0; }
 
 class PixelFormat565 final : public PixelFormat {
 public:
-    PixelFormat565() : PixelFormat(kRed565, kGreen565, kBlue565) {}
+    PixelFormat565()
+        : PixelFormat(kRed565, kGreen565, kBlue565)
+    {
+    }
     unsigned short makeColor(int r, int g, int b) override { return rgb565::make(r, g, b); }
     unsigned long splitColor(unsigned pixel) override { return rgb565::split(pixel); }
 };
 
 class PixelFormat555 final : public PixelFormat {
 public:
-    PixelFormat555() : PixelFormat(kRed555, kGreen555, kBlue555) {}
+    PixelFormat555()
+        : PixelFormat(kRed555, kGreen555, kBlue555)
+    {
+    }
     unsigned short makeColor(int r, int g, int b) override { return rgb555::make(r, g, b); }
     unsigned long splitColor(unsigned pixel) override { return rgb555::split(pixel); }
 };
 
 class GenericPixelFormat final : public PixelFormat {
 public:
-    GenericPixelFormat(unsigned long red, unsigned long green, unsigned long blue) : PixelFormat(red, green, blue) {}
+    GenericPixelFormat(unsigned long red, unsigned long green, unsigned long blue)
+        : PixelFormat(red, green, blue)
+    {
+    }
 
     unsigned short makeColor(int r, int g, int b) override
     {

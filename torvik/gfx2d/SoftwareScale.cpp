@@ -16,8 +16,8 @@ void halve(Drawable* dst, Drawable* src, const Rect& s, int W, int H, Convert co
         const unsigned short* a = src->getRow(s.top + 2 * y) + s.left;
         const unsigned short* b = src->getRow(s.top + 2 * y + 1) + s.left;
         for (int x = 0; x < W; ++x) {
-            unsigned long p[4] = {convert.split(a[2 * x]), convert.split(a[2 * x + 1]), convert.split(b[2 * x]),
-                convert.split(b[2 * x + 1])};
+            unsigned long p[4] = {convert.split(a[2 * x]), convert.split(a[2 * x + 1]),
+                convert.split(b[2 * x]), convert.split(b[2 * x + 1])};
             int red = 0, green = 0, blue = 0;
             for (unsigned long c : p) {
                 red += int((c >> 16) & 0xFF);
@@ -64,7 +64,8 @@ int Bitmap::softwareScale(Drawable* src, const Rect& s)
     // The halving reads whole 2 x 2 blocks, so it needs the source rectangle inside the
     // source; a rectangle reaching outside takes the nearest-sample path, which answers the
     // colour key for what lies outside.
-    bool inside = s.left >= 0 && s.top >= 0 && s.left + sw <= src->getWidth() && s.top + sh <= src->getHeight();
+    bool inside
+        = s.left >= 0 && s.top >= 0 && s.left + sw <= src->getWidth() && s.top + sh <= src->getHeight();
     if (2LL * W == sw && 2LL * H == sh && inside)
         withConverter(this, pixelFormat.get(), [&](auto convert) { halve(this, src, s, W, H, convert); });
     else if (W > 0 && H > 0)

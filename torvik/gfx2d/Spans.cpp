@@ -77,8 +77,8 @@ void rowsSse2(unsigned char* first, ptrdiff_t pitch, int rows, int count, uint16
         rowSse2(reinterpret_cast<uint16_t*>(first + pitch * y), count, colour);
 }
 
-__attribute__((target("avx2"))) void rowsAvx2(unsigned char* first, ptrdiff_t pitch, int rows, int count,
-    uint16_t colour)
+__attribute__((target("avx2"))) void rowsAvx2(
+    unsigned char* first, ptrdiff_t pitch, int rows, int count, uint16_t colour)
 {
     const __m256i v = _mm256_set1_epi16(short(colour));
     for (int y = 0; y < rows; ++y)

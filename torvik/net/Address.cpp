@@ -5,7 +5,7 @@
 
 sockaddr_in makeAddress(unsigned long address, unsigned short port)
 {
-    sockaddr_in record {};
+    sockaddr_in record{};
     record.sin_family = AF_INET;
     record.sin_port = htons(port);
     record.sin_addr.s_addr = htonl(static_cast<uint32_t>(address));

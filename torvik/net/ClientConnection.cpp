@@ -5,7 +5,8 @@
 #include "net/Address.h"
 #include "net/SocketConnection.h"
 
-ClientConnection::ClientConnection(unsigned long address, unsigned short port) : SocketConnection(port)
+ClientConnection::ClientConnection(unsigned long address, unsigned short port)
+    : SocketConnection(port)
 {
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     address_ = makeAddress(address, port);
@@ -13,7 +14,8 @@ ClientConnection::ClientConnection(unsigned long address, unsigned short port) :
     connectToAddress();
 }
 
-ClientConnection::ClientConnection(const char* host, unsigned short port) : SocketConnection(port)
+ClientConnection::ClientConnection(const char* host, unsigned short port)
+    : SocketConnection(port)
 {
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     address_ = resolveAddress(host, port);

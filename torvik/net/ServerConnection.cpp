@@ -13,7 +13,8 @@ constexpr DWORD acceptInterval = 1000;
 
 }  // namespace
 
-ServerConnection::ServerConnection(unsigned short port, int wait) : SocketConnection(port)
+ServerConnection::ServerConnection(unsigned short port, int wait)
+    : SocketConnection(port)
 {
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     address_ = resolveAddress("", port);
@@ -43,7 +44,7 @@ void ServerConnection::acceptClient(int wait)
 {
     int counter = wait;
     for (;;) {
-        sockaddr_in client {};
+        sockaddr_in client{};
         int length = sizeof client;
         SOCKET accepted = accept(socket_, reinterpret_cast<sockaddr*>(&client), &length);
         if (accepted == INVALID_SOCKET) {

@@ -29,7 +29,10 @@ Connection* handOut(SocketConnection* connection)
     return connection;
 }
 
-SocketConnection::SocketConnection(unsigned short port) : port_(port) {}
+SocketConnection::SocketConnection(unsigned short port)
+    : port_(port)
+{
+}
 
 SocketConnection::~SocketConnection()
 {
@@ -87,7 +90,7 @@ std::iostream* SocketConnection::getStream()
 int SocketConnection::setBlocking(bool blocking)
 {
     int result = 0;
-    for (SOCKET socket : { socket_, acceptedSocket_ }) {
+    for (SOCKET socket : {socket_, acceptedSocket_}) {
         if (socket == 0)
             continue;
         uint32_t nonBlocking = blocking ? 0 : 1;

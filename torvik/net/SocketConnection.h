@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<std::iostream> stream_;
     SOCKET socket_ = 0;
     SOCKET acceptedSocket_ = 0;
-    sockaddr_in address_ {};
+    sockaddr_in address_{};
     unsigned long peerAddress_ = 0;  // host byte order
     unsigned short port_;
     int state_ = 0;

@@ -11,7 +11,9 @@
 #include "torvik/Report.h"
 
 SocketDatagramPort::SocketDatagramPort(unsigned short port, unsigned long address)
-    : socket_(socket(AF_INET, SOCK_DGRAM, 0)), address_(makeAddress(address, port)), port_(port)
+    : socket_(socket(AF_INET, SOCK_DGRAM, 0))
+    , address_(makeAddress(address, port))
+    , port_(port)
 {
 }
 
@@ -50,7 +52,8 @@ int SocketDatagramPort::send(const char* data, int length)
         ReportWarning(WSAEDESTADDRREQ, "DatagramPort: no destination has been set; nothing was sent.\n", 1);
         return -1;
     }
-    int sent = sendto(socket_, data, length, 0, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
+    int sent
+        = sendto(socket_, data, length, 0, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
     if (sent == SOCKET_ERROR)
         return reportSocketFailure();
     return sent;
@@ -92,8 +95,9 @@ int SocketDatagramPort::setDestination(unsigned long address)
 
 int SocketDatagramPort::setDestination(int a, int b, int c, int d)
 {
-    unsigned long address = (static_cast<unsigned long>(a & 0xFF) << 24) | (static_cast<unsigned long>(b & 0xFF) << 16)
-        | (static_cast<unsigned long>(c & 0xFF) << 8) | static_cast<unsigned long>(d & 0xFF);
+    unsigned long address = (static_cast<unsigned long>(a & 0xFF) << 24)
+        | (static_cast<unsigned long>(b & 0xFF) << 16) | (static_cast<unsigned long>(c & 0xFF) << 8)
+        | static_cast<unsigned long>(d & 0xFF);
     return setDestination(address);
 }
 

@@ -24,8 +24,8 @@ constexpr LONG defaultOutsideVolume = -5000;
 // How long `stop` waits for a stream's thread.
 constexpr DWORD threadWaitMs = 100;
 
-void apply3DSettings(IDirectSound3DBuffer* buffer, float minDistance, float maxDistance, DWORD inside, DWORD outside,
-    LONG outsideVolume)
+void apply3DSettings(IDirectSound3DBuffer* buffer, float minDistance, float maxDistance, DWORD inside,
+    DWORD outside, LONG outsideVolume)
 {
     buffer->SetMinDistance(minDistance, DS3D_DEFERRED);
     buffer->SetMaxDistance(maxDistance, DS3D_DEFERRED);
@@ -35,8 +35,8 @@ void apply3DSettings(IDirectSound3DBuffer* buffer, float minDistance, float maxD
 
 }  // namespace
 
-SoundBufferImpl::SoundBufferImpl(SoundDevice* device, DWORD bufferBytes, DWORD flags, const WAVEFORMATEX& format,
-    int copies)
+SoundBufferImpl::SoundBufferImpl(
+    SoundDevice* device, DWORD bufferBytes, DWORD flags, const WAVEFORMATEX& format, int copies)
     : buffers(copies, nullptr)
     , copies(copies)
     , isStream((flags & DSBCAPS_STATIC) ? 0 : 1)
@@ -72,8 +72,8 @@ SoundBufferImpl::SoundBufferImpl(SoundDevice* device, DWORD bufferBytes, DWORD f
             buffers[i]->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&buffer3D[i]));
     for (IDirectSound3DBuffer* b : buffer3D)
         if (b)
-            apply3DSettings(b, defaultMinDistance, defaultMaxDistance, defaultInsideAngle, defaultOutsideAngle,
-                defaultOutsideVolume);
+            apply3DSettings(b, defaultMinDistance, defaultMaxDistance, defaultInsideAngle,
+                defaultOutsideAngle, defaultOutsideVolume);
     enable3D(1);
 }
 
@@ -163,13 +163,16 @@ int SoundBufferImpl::reset3D(float minDistance, float maxDistance, unsigned long
 {
     // Each value out of the platform's range falls back to its default.
     float minimum = std::isfinite(minDistance) && minDistance > 0 ? minDistance : defaultMinDistance;
-    float maximum = std::isfinite(maxDistance) && maxDistance >= minimum ? maxDistance
-                                                                         : std::max(defaultMaxDistance, minimum);
+    float maximum = std::isfinite(maxDistance) && maxDistance >= minimum
+        ? maxDistance
+        : std::max(defaultMaxDistance, minimum);
     DWORD inside = insideAngle <= DS3D_MAXCONEANGLE ? static_cast<DWORD>(insideAngle) : defaultInsideAngle;
-    DWORD outside = outsideAngle <= DS3D_MAXCONEANGLE && outsideAngle >= inside ? static_cast<DWORD>(outsideAngle)
-                                                                               : defaultOutsideAngle;
-    LONG volume = outsideVolume >= DSBVOLUME_MIN && outsideVolume <= DSBVOLUME_MAX ? static_cast<LONG>(outsideVolume)
-                                                                                   : defaultOutsideVolume;
+    DWORD outside = outsideAngle <= DS3D_MAXCONEANGLE && outsideAngle >= inside
+        ? static_cast<DWORD>(outsideAngle)
+        : defaultOutsideAngle;
+    LONG volume = outsideVolume >= DSBVOLUME_MIN && outsideVolume <= DSBVOLUME_MAX
+        ? static_cast<LONG>(outsideVolume)
+        : defaultOutsideVolume;
     for (IDirectSound3DBuffer* b : buffer3D)
         if (b)
             apply3DSettings(b, minimum, maximum, inside, outside, volume);
@@ -201,7 +204,8 @@ int SoundBufferImpl::setUpdateInterval(unsigned short milliseconds)
     if (!isStream)
         return 0;
     unsigned interval = std::max<unsigned>(milliseconds, 5);
-    uint64_t quarter = format.nAvgBytesPerSec ? static_cast<uint64_t>(bufferBytes) * 250 / format.nAvgBytesPerSec : 5;
+    uint64_t quarter
+        = format.nAvgBytesPerSec ? static_cast<uint64_t>(bufferBytes) * 250 / format.nAvgBytesPerSec : 5;
     updateInterval = static_cast<unsigned>(std::min<uint64_t>(interval, quarter));
     return 0;
 }

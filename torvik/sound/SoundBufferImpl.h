@@ -48,7 +48,8 @@ protected:
     // Makes buffers[0] on `device` (`flags` with volume control and the accurate play cursor
     // added), its `copies` - 1 duplicates and, for 3D, the 3D interfaces with the defaults. A
     // failure is kept in lastResult; buffers[0] then stays null.
-    SoundBufferImpl(SoundDevice* device, DWORD bufferBytes, DWORD flags, const WAVEFORMATEX& format, int copies);
+    SoundBufferImpl(
+        SoundDevice* device, DWORD bufferBytes, DWORD flags, const WAVEFORMATEX& format, int copies);
     // Stops, hands the borrowed stream back, deletes an owned filter, releases the platform objects.
     ~SoundBufferImpl() override;
 
@@ -56,7 +57,7 @@ protected:
     // platform's result of its Play.
     virtual HRESULT startStream() { return DS_OK; }
     // A clip's start of its watcher thread when it releases itself.
-    virtual void startWatcher() {}
+    virtual void startWatcher() { }
     // Makes buffers[1 ...] as duplicates of buffers[0]; those that fail are left out, so that
     // `copies` counts only the buffers there are.
     void duplicateCopies(IDirectSound* directSound);

@@ -23,8 +23,8 @@ constexpr size_t readStep = 64 * 1024;
 
 }  // namespace
 
-SoundClip::SoundClip(SoundDevice* device, const char* data, DWORD size, const WAVEFORMATEX& format, int userFlags,
-    int copies)
+SoundClip::SoundClip(
+    SoundDevice* device, const char* data, DWORD size, const WAVEFORMATEX& format, int userFlags, int copies)
     : SoundBufferImpl(device, size, clipBufferFlags(userFlags), format, copies)
 {
     if (!buffers[0])
@@ -98,8 +98,7 @@ SoundBuffer* makeClip(const char* data, int size, int rate, int bits, int channe
     if (!device || copies < 1 || size < 0 || !isPlayableFormat(rate, bits, channels))
         return nullptr;
     WAVEFORMATEX format = pcmFormat(rate, bits, channels);
-    auto* clip = new (std::nothrow)
-        SoundClip(device, data, static_cast<DWORD>(size), format, flags, copies);
+    auto* clip = new (std::nothrow) SoundClip(device, data, static_cast<DWORD>(size), format, flags, copies);
     if (!clip)
         return nullptr;
     registerInterface(clip);

@@ -9,7 +9,8 @@
 class SoundClip final : public SoundBufferImpl {
 public:
     // A clip of `size` bytes copied from `data` (the format and copy count already checked).
-    SoundClip(SoundDevice* device, const char* data, DWORD size, const WAVEFORMATEX& format, int userFlags, int copies);
+    SoundClip(SoundDevice* device, const char* data, DWORD size, const WAVEFORMATEX& format, int userFlags,
+        int copies);
 
     // While the watcher runs, the watcher owns the end: a release by the caller only asks it to
     // stop the sound, and the watcher releases the clip at its next look.

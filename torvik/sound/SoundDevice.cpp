@@ -68,8 +68,8 @@ void SoundDevice::setUpMusic(HWND window)
         return;
     }
     ReportInfo("Set autodownload, attempting to create loader.", 4);
-    if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader,
-            reinterpret_cast<void**>(&loader)))) {
+    if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER,
+            IID_IDirectMusicLoader, reinterpret_cast<void**>(&loader)))) {
         ReportInfo("failed to create loader.", 4);
         loader = nullptr;
         dropMusic();

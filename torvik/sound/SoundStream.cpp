@@ -30,7 +30,8 @@ constexpr DWORD unsetPosition = 0x7FFFFFFF;
 }  // namespace
 
 SoundStream::SoundStream(SoundDevice* device, const WAVEFORMATEX& format, int userFlags)
-    : SoundBufferImpl(device, streamBufferBytes(format.nSamplesPerSec, format.wBitsPerSample, format.nChannels),
+    : SoundBufferImpl(device,
+        streamBufferBytes(format.nSamplesPerSec, format.wBitsPerSample, format.nChannels),
         streamBufferFlags(userFlags), format, 1)
 {
 }
@@ -315,7 +316,8 @@ SoundStream* makeStream(int rate, int bits, int channels, int flags)
 
 }  // namespace
 
-SoundBuffer* newSoundStream(ResourceStream* archive, std::istream* in, int rate, int bits, int channels, int flags)
+SoundBuffer* newSoundStream(
+    ResourceStream* archive, std::istream* in, int rate, int bits, int channels, int flags)
 {
     SoundStream* stream = makeStream(rate, bits, channels, flags);
     if (!stream)

@@ -10,7 +10,7 @@
 namespace platform::sdl {
 
 struct KeyCodes {
-    int scanCode;    // 0 when the key has none
+    int scanCode;  // 0 when the key has none
     int virtualKey;  // 0 when the key has none
 };
 

@@ -62,8 +62,8 @@ public:
                 if (view.bytesPerPixel == 2) {
                     frame.pixels[i] = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
                 } else {
-                    frame.pixels[i] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) |
-                                                              ((c >> 3) & 0x001F));
+                    frame.pixels[i] = static_cast<uint16_t>(
+                        ((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
                 }
             }
         }

@@ -227,7 +227,10 @@ struct DDSURFACEDESC {
 };
 constexpr DWORD DDSURFACEDESC_SIZE = 108;
 // The size field may hold the 32-bit platform's size or this build's.
-constexpr bool validDescSize(DWORD size) { return size == DDSURFACEDESC_SIZE || size == sizeof(DDSURFACEDESC); }
+constexpr bool validDescSize(DWORD size)
+{
+    return size == DDSURFACEDESC_SIZE || size == sizeof(DDSURFACEDESC);
+}
 
 // The DirectDraw 4 surface description: 124 bytes on the 32-bit platform (lpSurface at 36).
 struct DDSURFACEDESC2 {
@@ -256,7 +259,10 @@ struct DDSURFACEDESC2 {
     DWORD dwTextureStage;
 };
 constexpr DWORD DDSURFACEDESC2_SIZE = 124;
-constexpr bool validDesc2Size(DWORD size) { return size == DDSURFACEDESC2_SIZE || size == sizeof(DDSURFACEDESC2); }
+constexpr bool validDesc2Size(DWORD size)
+{
+    return size == DDSURFACEDESC2_SIZE || size == sizeof(DDSURFACEDESC2);
+}
 
 // Driver capabilities of DirectDraw 6: 380 bytes, every field 32 bits wide.
 constexpr int DD_ROP_SPACE = 8;
@@ -508,12 +514,10 @@ struct IDirectDrawGammaControl : IUnknown {
 };
 
 // The DirectDraw 1 surface: only its interface lookup (for newer surface interfaces).
-struct IDirectDrawSurface : IUnknown {
-};
+struct IDirectDrawSurface : IUnknown { };
 
 // The DirectDraw 3 surface: answered by every surface, nothing called on it.
-struct IDirectDrawSurface3 : IUnknown {
-};
+struct IDirectDrawSurface3 : IUnknown { };
 
 // A surface of DirectDraw 4: pixels in a pixel format, with locks, blits, colour keys,
 // attachments (flip chain, mipmap levels, z-buffer) and device contexts. Every operation of a
@@ -524,9 +528,12 @@ struct IDirectDrawSurface4 : IUnknown {
     // Copies or fills: a colour fill (DDBLT_COLORFILL), a copy scaled by nearest sample when the
     // rectangles differ, optionally skipping the source colour key (DDBLT_KEYSRC). Rectangles
     // are exclusive on the right and bottom; null means the whole surface.
-    virtual HRESULT Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) = 0;
+    virtual HRESULT Blt(
+        LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx)
+        = 0;
     // Unscaled copy of sourceRect (null: all of source) to (x, y), optionally source-keyed.
-    virtual HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags) = 0;
+    virtual HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags)
+        = 0;
     virtual HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface4* attached) = 0;
     // Shows the next buffer of the flip chain (DDERR_WASSTILLDRAWING while the display is busy).
     virtual HRESULT Flip(IDirectDrawSurface4* target, DWORD flags) = 0;
@@ -565,8 +572,7 @@ struct IDirectDraw : IUnknown {
 };
 
 // The DirectDraw 2 object: answered, nothing called on it.
-struct IDirectDraw2 : IUnknown {
-};
+struct IDirectDraw2 : IUnknown { };
 
 // The DirectDraw 4 object of one display driver.
 struct IDirectDraw4 : IUnknown {
@@ -577,8 +583,9 @@ struct IDirectDraw4 : IUnknown {
     virtual HRESULT CreateSurface(LPDDSURFACEDESC2 desc, IDirectDrawSurface4** surface, IUnknown* outer) = 0;
     // Calls back once per display mode (each refresh rate separately with DDEDM_REFRESHRATES);
     // a template with DDSD_WIDTH/HEIGHT/PIXELFORMAT selects modes by those fields.
-    virtual HRESULT EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 templ, LPVOID context,
-        LPDDENUMMODESCALLBACK2 callback) = 0;
+    virtual HRESULT EnumDisplayModes(
+        DWORD flags, LPDDSURFACEDESC2 templ, LPVOID context, LPDDENUMMODESCALLBACK2 callback)
+        = 0;
     virtual HRESULT FlipToGDISurface() = 0;
     // Hardware capabilities and those of the emulation layer (either may be null).
     virtual HRESULT GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps) = 0;
@@ -587,7 +594,9 @@ struct IDirectDraw4 : IUnknown {
     virtual HRESULT RestoreDisplayMode() = 0;
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
     // Switches to a mode (exclusive full-screen level only).
-    virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags) = 0;
+    virtual HRESULT SetDisplayMode(
+        DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags)
+        = 0;
     // Total and free bytes of the memory that surfaces with these capabilities would use.
     virtual HRESULT GetAvailableVidMem(LPDDSCAPS2 caps, DWORD* total, DWORD* free) = 0;
     virtual HRESULT RestoreAllSurfaces() = 0;

@@ -158,7 +158,8 @@ struct IDirectSoundBuffer;
 struct IDirectSound : IUnknown {
     // A primary buffer (DSBCAPS_PRIMARYBUFFER, size 0, no format; the same object each time) or a
     // secondary buffer of the given size and PCM format.
-    virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer) = 0;
+    virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, IUnknown* outer)
+        = 0;
     virtual HRESULT GetCaps(DSCAPS* caps) = 0;
     // A second buffer on the same memory as `original`, with its own cursor, volume and 3D settings.
     virtual HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) = 0;
@@ -174,8 +175,9 @@ struct IDirectSoundBuffer : IUnknown {
     virtual HRESULT GetVolume(LONG* volume) = 0;
     virtual HRESULT GetStatus(DWORD* status) = 0;
     // Writable memory of `bytes` bytes at `offset`: two parts when the region wraps at the end.
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
-        DWORD flags) = 0;
+    virtual HRESULT Lock(
+        DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2, DWORD flags)
+        = 0;
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD position) = 0;
     // The primary's output format (priority level needed).
@@ -209,7 +211,8 @@ struct IDirectSound3DListener : IUnknown {
     virtual HRESULT CommitDeferredSettings() = 0;
     // Front and top vectors of the listener's head.
     virtual HRESULT SetOrientation(D3DVALUE frontX, D3DVALUE frontY, D3DVALUE frontZ, D3DVALUE topX,
-        D3DVALUE topY, D3DVALUE topZ, DWORD apply) = 0;
+        D3DVALUE topY, D3DVALUE topZ, DWORD apply)
+        = 0;
     virtual HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
     virtual HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
 };

@@ -178,8 +178,8 @@ PLATFORM_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 PLATFORM_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
 // Copies width × height pixels between contexts, converting the pixel format (SRCCOPY,
 // BLACKNESS, WHITENESS).
-PLATFORM_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-    DWORD rop);
+PLATFORM_API BOOL BitBlt(
+    HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 
 // a × b / c rounded to the nearest integer, without intermediate overflow; -1 when c is 0.
 PLATFORM_API int MulDiv(int a, int b, int c);

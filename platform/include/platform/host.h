@@ -61,8 +61,8 @@ constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-constexpr DWORD WS_OVERLAPPEDWINDOW =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD WS_OVERLAPPEDWINDOW
+    = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
@@ -130,8 +130,8 @@ struct MSG {
 // ---- Windows ---------------------------------------------------------------------------------
 PLATFORM_API ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 PLATFORM_API BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-PLATFORM_API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+PLATFORM_API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 PLATFORM_API BOOL DestroyWindow(HWND window);
 PLATFORM_API BOOL IsWindow(HWND window);
 PLATFORM_API BOOL ShowWindow(HWND window, int showCommand);
@@ -144,7 +144,8 @@ PLATFORM_API BOOL GetClientRect(HWND window, RECT* rect);
 PLATFORM_API BOOL GetWindowRect(HWND window, RECT* rect);
 PLATFORM_API BOOL ClientToScreen(HWND window, POINT* point);
 PLATFORM_API BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
-PLATFORM_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+PLATFORM_API BOOL SetWindowPos(
+    HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 PLATFORM_API HWND GetForegroundWindow();
 PLATFORM_API HWND GetActiveWindow();
 
@@ -182,8 +183,8 @@ constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 constexpr int THREAD_PRIORITY_HIGHEST = 2;
 constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
-PLATFORM_API HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-    DWORD flags, DWORD* threadId);
+PLATFORM_API HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start,
+    LPVOID parameter, DWORD flags, DWORD* threadId);
 PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority);
 PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 PLATFORM_API HANDLE CreateEventA(void* security, BOOL manualReset, BOOL initialState, LPCSTR name);

@@ -36,8 +36,8 @@ using LPSTR = char*;
 #endif
 
 // Handles are opaque pointers to distinct incomplete types, as on the original platform.
-#define PLATFORM_DECLARE_HANDLE(name) \
-    struct name##__;                  \
+#define PLATFORM_DECLARE_HANDLE(name)                                                                        \
+    struct name##__;                                                                                         \
     using name = name##__*
 PLATFORM_DECLARE_HANDLE(HWND);
 PLATFORM_DECLARE_HANDLE(HINSTANCE);

@@ -16,7 +16,8 @@ int main()
     windowClass.lpfnWndProc = proc;
     windowClass.lpszClassName = "Consumer";
     RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "Consumer", "consumer", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(
+        0, "Consumer", "consumer", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return 1;
     DestroyWindow(window);

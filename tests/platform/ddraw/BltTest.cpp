@@ -22,7 +22,8 @@ TEST_P(BltTest, ColourFillCoversExactlyTheRectangle)
     auto p = read(s);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 13; ++x)
-            EXPECT_EQ(at(p, 13, x, y), (x >= 3 && x < 10 && y >= 1 && y < 4) ? 0xABCD : 0x2345) << x << "," << y;
+            EXPECT_EQ(at(p, 13, x, y), (x >= 3 && x < 10 && y >= 1 && y < 4) ? 0xABCD : 0x2345)
+                << x << "," << y;
     EXPECT_EQ(s->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, nullptr), DDERR_INVALIDPARAMS);
 }
 
@@ -215,7 +216,8 @@ TEST_P(BltTest, HardwareEffectsWhenTheMachineHasThem)
         auto p = read(dst);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(at(p, 4, x, y), c.sy(x, y) * 256 + c.sx(x, y) + 1) << c.effect << " " << x << "," << y;
+                EXPECT_EQ(at(p, 4, x, y), c.sy(x, y) * 256 + c.sx(x, y) + 1)
+                    << c.effect << " " << x << "," << y;
     }
     IDirectDrawSurface4* big = surface(8, 8);
     f.dwDDFX = DDBLTFX_ARITHSTRETCHY;

@@ -22,8 +22,8 @@ HWND makeWindow(int x, int y, int w, int h)
         RegisterClassExA(&wc);
         registered = true;
     }
-    return CreateWindowExA(0, "DisplayTest", "test", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr,
-        nullptr);
+    return CreateWindowExA(
+        0, "DisplayTest", "test", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
 }
 
 struct Listed {
@@ -311,7 +311,8 @@ TEST_F(DisplayTest, CooperativeLevelsAreChecked)
     ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     IDirectDraw* other = nullptr;
     ASSERT_EQ(DirectDrawCreate(nullptr, &other, nullptr), DD_OK);
-    EXPECT_EQ(other->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DDERR_EXCLUSIVEMODEALREADYSET);
+    EXPECT_EQ(other->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
+        DDERR_EXCLUSIVEMODEALREADYSET);
     other->Release();
     IDirectDrawSurface4* front = primary(0);
     DDSURFACEDESC2 desc{};

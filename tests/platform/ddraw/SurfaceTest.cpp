@@ -147,7 +147,8 @@ TEST_F(SurfaceTest, InjectedFaultsAnswerOnce)
 
 TEST_F(SurfaceTest, ZBufferAttachesOnceAndIsFoundAgain)
 {
-    IDirectDrawSurface4* target = surface(16, 8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY);
+    IDirectDrawSurface4* target
+        = surface(16, 8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY);
     DDPIXELFORMAT z{};
     z.dwSize = sizeof z;
     z.dwFlags = DDPF_ZBUFFER;

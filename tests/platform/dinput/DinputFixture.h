@@ -3,8 +3,8 @@
 // that make a device ready to read.
 #pragma once
 
-#include "platform/dinput.h"
 #include "TestSupport.h"
+#include "platform/dinput.h"
 #include "platform/host.h"
 #include "platform/testing.h"
 

@@ -44,7 +44,8 @@ protected:
         EXPECT_EQ(audio::liveBuffers(), 0);
     }
 
-    IDirectSoundBuffer* buffer(int rate, int bits, int channels, DWORD bytes, DWORD flags = DSBCAPS_CTRLVOLUME)
+    IDirectSoundBuffer* buffer(
+        int rate, int bits, int channels, DWORD bytes, DWORD flags = DSBCAPS_CTRLVOLUME)
     {
         WAVEFORMATEX f = pcm(rate, bits, channels);
         DSBUFFERDESC d{DSBUFFERDESC_SIZE, flags | DSBCAPS_GETCURRENTPOSITION2, bytes, 0, &f};
@@ -249,7 +250,8 @@ TEST_F(MixerTest, LostBuffersAnswerBufferLostUntilRestored)
 
 TEST_F(MixerTest, PrimaryFormatVolumeAndCaps)
 {
-    DSBUFFERDESC d{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+    DSBUFFERDESC d{
+        DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
     IDirectSoundBuffer* primary = nullptr;
     ASSERT_EQ(ds->CreateSoundBuffer(&d, &primary, nullptr), DS_OK);
     made.push_back(primary);

@@ -22,9 +22,11 @@ protected:
         audio::setDevice(audio::Format{44100, 16, 2});
         ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
         ds->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(1)), DSSCL_PRIORITY);
-        DSBUFFERDESC p{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+        DSBUFFERDESC p{
+            DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
         ASSERT_EQ(ds->CreateSoundBuffer(&p, &primary, nullptr), DS_OK);
-        ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)), DS_OK);
+        ASSERT_EQ(
+            primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)), DS_OK);
     }
     void TearDown() override
     {
@@ -101,13 +103,12 @@ TEST_F(Spatial3DTest, DistanceModel)
         bool mute;
         double factor;
     } cases[] = {
-        {0.5f, false, 1.0},     // inside the minimum distance: full
-        {10.0f, false, 1.0},    // at the minimum
-        {20.0f, false, 0.5},    // inverse distance
+        {0.5f, false, 1.0},  // inside the minimum distance: full
+        {10.0f, false, 1.0},  // at the minimum
+        {20.0f, false, 0.5},  // inverse distance
         {80.0f, false, 0.125},  // at the maximum
-        {400.0f, false, 0.125}, // past it: no further attenuation
-        {79.0f, true, 10.0 / 79.0},
-        {400.0f, true, 0.0},    // past it and muted there
+        {400.0f, false, 0.125},  // past it: no further attenuation
+        {79.0f, true, 10.0 / 79.0}, {400.0f, true, 0.0},  // past it and muted there
     };
     for (const Case& c : cases) {
         IDirectSound3DBuffer* b = source(c.mute ? DSBCAPS_MUTE3DATMAXDISTANCE : 0);

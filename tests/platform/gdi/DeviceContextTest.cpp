@@ -100,10 +100,10 @@ TEST_F(DeviceContextTest, EllipseIsOutlinedWithThePenAndFilledWithTheBrush)
     SelectObject(dc, oldPen);
     DeleteObject(pen);
     auto p = pixels();
-    EXPECT_EQ(p[6 * 20 + 7], 0x001F);   // centre: brush
-    EXPECT_EQ(p[6 * 20 + 2], 0xF800);   // left edge: pen
-    EXPECT_EQ(p[1 * 20 + 2], 0);        // corner of the box: untouched
-    EXPECT_EQ(p[6 * 20 + 12], 0);       // right is exclusive
+    EXPECT_EQ(p[6 * 20 + 7], 0x001F);  // centre: brush
+    EXPECT_EQ(p[6 * 20 + 2], 0xF800);  // left edge: pen
+    EXPECT_EQ(p[1 * 20 + 2], 0);  // corner of the box: untouched
+    EXPECT_EQ(p[6 * 20 + 12], 0);  // right is exclusive
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x)
             if (x < 2 || x >= 12 || y < 1 || y >= 11) {

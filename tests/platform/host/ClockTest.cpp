@@ -56,12 +56,15 @@ TEST(Clock, AutoResetEventWakesOneWaitAndResets)
 TEST(Clock, ThreadEndIsAwaitedWithItsExitCode)
 {
     std::atomic<bool> release{false};
-    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID parameter) -> DWORD {
-        auto* flag = static_cast<std::atomic<bool>*>(parameter);
-        while (!flag->load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return 42;
-    }, &release, 0, nullptr);
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID parameter) -> DWORD {
+            auto* flag = static_cast<std::atomic<bool>*>(parameter);
+            while (!flag->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 42;
+        },
+        &release, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL));
     DWORD code = 0;

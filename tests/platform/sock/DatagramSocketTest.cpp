@@ -10,7 +10,7 @@ using looptest::portOf;
 
 namespace {
 
-class DatagramSockets : public looptest::Sockets {};
+class DatagramSockets : public looptest::Sockets { };
 
 TEST_F(DatagramSockets, DeliversAndReportsTruncation)
 {

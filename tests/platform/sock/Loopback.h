@@ -10,7 +10,7 @@ namespace looptest {
 
 inline sockaddr_in address(uint32_t hostOrderAddress, uint16_t port)
 {
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(hostOrderAddress);
@@ -22,7 +22,7 @@ inline const sockaddr* asName(const sockaddr_in& a) { return reinterpret_cast<co
 // The local port a socket is bound to, host order (0 when it cannot be read).
 inline uint16_t portOf(SOCKET s)
 {
-    sockaddr_in a {};
+    sockaddr_in a{};
     int length = sizeof a;
     if (getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0)
         return 0;

@@ -19,8 +19,7 @@ protected:
     }
     void TearDown() override
     {
-        while (WSACleanup() == 0) {
-        }
+        while (WSACleanup() == 0) { }
         WSADATA data;
         for (int i = 0; i < held_; ++i)
             WSAStartup(MAKEWORD(1, 1), &data);
@@ -69,7 +68,7 @@ TEST_F(Stopped, LastCleanUpClosesOpenSockets)
     EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 }
 
-class Service : public looptest::Sockets {};
+class Service : public looptest::Sockets { };
 
 TEST_F(Service, HandlesAreNeverZeroAndNeverReused)
 {
@@ -101,12 +100,12 @@ TEST_F(Service, ResolvesNamesWithoutAskingANameServer)
         uint32_t address;  // host order; 0 when the name must not resolve
         const char* official;
     } cases[] = {
-        { "localhost", INADDR_LOOPBACK, "localhost" },
-        { "LocalHost.", INADDR_LOOPBACK, "LocalHost" },
-        { "game.localhost", INADDR_LOOPBACK, "game.localhost" },
-        { "127.0.0.5", 0x7F000005, "127.0.0.5" },
-        { "no-such-host.invalid", 0, nullptr },
-        { "invalid", 0, nullptr },
+        {"localhost", INADDR_LOOPBACK, "localhost"},
+        {"LocalHost.", INADDR_LOOPBACK, "LocalHost"},
+        {"game.localhost", INADDR_LOOPBACK, "game.localhost"},
+        {"127.0.0.5", 0x7F000005, "127.0.0.5"},
+        {"no-such-host.invalid", 0, nullptr},
+        {"invalid", 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +129,7 @@ TEST_F(Service, ResolvesNamesWithoutAskingANameServer)
 
 TEST_F(Service, EmptyOrNullNameIsTheLocalHost)
 {
-    for (const char* name : { static_cast<const char*>(nullptr), "" }) {
+    for (const char* name : {static_cast<const char*>(nullptr), ""}) {
         hostent* host = gethostbyname(name);
         ASSERT_NE(host, nullptr);
         uint32_t first;

@@ -13,7 +13,7 @@ using looptest::portOf;
 
 namespace {
 
-class StreamSockets : public looptest::Sockets {};
+class StreamSockets : public looptest::Sockets { };
 
 TEST_F(StreamSockets, ConnectAcceptAndExchangeBothWays)
 {
@@ -22,7 +22,7 @@ TEST_F(StreamSockets, ConnectAcceptAndExchangeBothWays)
     ASSERT_NE(port, 0);
     SOCKET client = connected(port);
 
-    sockaddr_in from {};
+    sockaddr_in from{};
     int length = sizeof from;
     SOCKET server = accept(listener, reinterpret_cast<sockaddr*>(&from), &length);
     ASSERT_NE(server, INVALID_SOCKET);
@@ -40,14 +40,14 @@ TEST_F(StreamSockets, ConnectAcceptAndExchangeBothWays)
     EXPECT_EQ(recv(client, buffer, sizeof buffer, 0), 5);
     EXPECT_EQ(std::string(buffer, 5), "pong!");
 
-    for (SOCKET s : { client, server, listener })
+    for (SOCKET s : {client, server, listener})
         EXPECT_EQ(closesocket(s), 0);
 }
 
 TEST_F(StreamSockets, AnswersAsTheOriginalPlatformWhereTheHostDiffers)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in name {};
+    sockaddr_in name{};
     int length = sizeof name;
     EXPECT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&name), &length), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
@@ -107,7 +107,7 @@ TEST_F(StreamSockets, AcceptedSocketInheritsNonBlockingMode)
     EXPECT_EQ(send(client, "x", 1, 0), 1);
     EXPECT_EQ(recv(server, &byte, 1, 0), 1);
     EXPECT_EQ(byte, 'x');
-    for (SOCKET s : { client, server, listener })
+    for (SOCKET s : {client, server, listener})
         closesocket(s);
 }
 
@@ -147,13 +147,13 @@ TEST_F(StreamSockets, RejectsBadArguments)
         std::function<int()> call;
         int error;
     } cases[] = {
-        { "negative length", [&] { return send(client, buffer, -1, 0); }, WSAEFAULT },
-        { "null buffer", [&] { return recv(client, nullptr, 4, 0); }, WSAEFAULT },
-        { "unknown flag", [&] { return send(client, buffer, 1, 0x40); }, WSAEOPNOTSUPP },
-        { "unknown ioctl", [&] { return ioctlsocket(client, 0x1234, nullptr); }, WSAEINVAL },
-        { "ioctl without argument", [&] { return ioctlsocket(client, FIONBIO, nullptr); }, WSAEFAULT },
-        { "short address", [&] { return connect(client, asName(target), 8); }, WSAEFAULT },
-        { "not a socket", [&] { return send(0, buffer, 1, 0); }, WSAENOTSOCK },
+        {"negative length", [&] { return send(client, buffer, -1, 0); }, WSAEFAULT},
+        {"null buffer", [&] { return recv(client, nullptr, 4, 0); }, WSAEFAULT},
+        {"unknown flag", [&] { return send(client, buffer, 1, 0x40); }, WSAEOPNOTSUPP},
+        {"unknown ioctl", [&] { return ioctlsocket(client, 0x1234, nullptr); }, WSAEINVAL},
+        {"ioctl without argument", [&] { return ioctlsocket(client, FIONBIO, nullptr); }, WSAEFAULT},
+        {"short address", [&] { return connect(client, asName(target), 8); }, WSAEFAULT},
+        {"not a socket", [&] { return send(0, buffer, 1, 0); }, WSAENOTSOCK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

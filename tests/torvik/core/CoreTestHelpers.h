@@ -14,7 +14,11 @@ namespace coretest {
 // A PointerKey element that adds one to a counter when it is destroyed.
 class Counted : public PointerKey {
 public:
-    Counted(uintptr_t value, int& destroyed) : PointerKey(value), destroyed_(destroyed) {}
+    Counted(uintptr_t value, int& destroyed)
+        : PointerKey(value)
+        , destroyed_(destroyed)
+    {
+    }
     ~Counted() override { ++destroyed_; }
 
 private:
@@ -24,7 +28,11 @@ private:
 // A PointerKey element that counts how often it is hashed.
 class HashCounting : public PointerKey {
 public:
-    HashCounting(uintptr_t value, int& hashes) : PointerKey(value), hashes_(hashes) {}
+    HashCounting(uintptr_t value, int& hashes)
+        : PointerKey(value)
+        , hashes_(hashes)
+    {
+    }
     uint32_t hash() const override
     {
         ++hashes_;

@@ -55,7 +55,8 @@ TEST(DXErrorNameTest, NamesExactly185DistinctCodes)
         if (std::string(name) != "Unknown") {
             ++named;
             names.insert(name);
-            const bool direct = std::string(name).rfind("DDERR_", 0) == 0 || std::string(name).rfind("D3DERR_", 0) == 0;
+            const bool direct
+                = std::string(name).rfind("DDERR_", 0) == 0 || std::string(name).rfind("D3DERR_", 0) == 0;
             EXPECT_TRUE(direct) << name;
         }
     };

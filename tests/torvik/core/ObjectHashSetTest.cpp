@@ -65,8 +65,8 @@ TEST(ObjectHashSetTest, TableGrowsAtThePrimes)
         int elements;
         int buckets;
     };
-    const Point points[] = {{1, 193}, {193, 193}, {194, 389}, {389, 389}, {390, 769}, {769, 769},
-        {770, 1543}, {1544, 3079}};
+    const Point points[]
+        = {{1, 193}, {193, 193}, {194, 389}, {389, 389}, {390, 769}, {769, 769}, {770, 1543}, {1544, 3079}};
     uintptr_t next = 0;
     for (const Point& p : points) {
         while (set.count() < p.elements)
@@ -256,7 +256,11 @@ TEST(ObjectHashSetTest, CopyingAndOwnership)
 // Records the order in which elements are destroyed.
 class Recorded : public PointerKey {
 public:
-    Recorded(uintptr_t value, std::vector<uintptr_t>& order) : PointerKey(value), order_(order) {}
+    Recorded(uintptr_t value, std::vector<uintptr_t>& order)
+        : PointerKey(value)
+        , order_(order)
+    {
+    }
     ~Recorded() override { order_.push_back(key()); }
 
 private:

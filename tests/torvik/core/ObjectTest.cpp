@@ -12,10 +12,7 @@ struct Relations {
     bool eq, ne, lt, le, gt, ge;
 };
 
-Relations relate(const Object& a, const Object& b)
-{
-    return {a == b, a != b, a < b, a <= b, a > b, a >= b};
-}
+Relations relate(const Object& a, const Object& b) { return {a == b, a != b, a<b, a <= b, a> b, a >= b}; }
 
 void expectRelations(const Object& a, const Object& b, Relations want)
 {

@@ -43,8 +43,17 @@ TEST(StringTest, NumbersAreFormattedLikePrintfG)
         const char* text;
     };
     const Case cases[] = {
-        {1.0, "1"}, {2.5, "2.5"}, {3.0, "3"}, {0.5, "0.5"}, {0.0, "0"}, {-0.25, "-0.25"}, {17.0, "17"},
-        {123456789.0, "1.23457e+08"}, {1e-5, "1e-05"}, {100000.0, "100000"}, {1000000.0, "1e+06"},
+        {1.0, "1"},
+        {2.5, "2.5"},
+        {3.0, "3"},
+        {0.5, "0.5"},
+        {0.0, "0"},
+        {-0.25, "-0.25"},
+        {17.0, "17"},
+        {123456789.0, "1.23457e+08"},
+        {1e-5, "1e-05"},
+        {100000.0, "100000"},
+        {1000000.0, "1e+06"},
     };
     for (const Case& c : cases) {
         const String s(c.number);
@@ -121,7 +130,11 @@ TEST(StringTest, HashMatchesPythonZlib)
     if (!testsupport::haveProgram("python3"))
         GTEST_SKIP() << "python3 is not installed";
     const std::vector<std::string> texts = {
-        "a", "music/intro.wav", "Textures\\Stone.bmp", "\x80\xff\xfe high bytes", std::string(5000, 'q'),
+        "a",
+        "music/intro.wav",
+        "Textures\\Stone.bmp",
+        "\x80\xff\xfe high bytes",
+        std::string(5000, 'q'),
     };
     std::string script = "import zlib,sys\nfor t in sys.argv[1:]: print(zlib.crc32(bytes.fromhex(t)))\n";
     testsupport::writeText("crc.py", script);

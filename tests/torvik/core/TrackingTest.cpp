@@ -39,7 +39,11 @@ public:
     const char* getTypeName() override { return typeName_; }
 
 private:
-    Thing(const char* typeName, int& deleted) : typeName_(typeName), deleted_(deleted) {}
+    Thing(const char* typeName, int& deleted)
+        : typeName_(typeName)
+        , deleted_(deleted)
+    {
+    }
     ~Thing() { ++deleted_; }
 
     const char* typeName_;
@@ -108,7 +112,8 @@ TEST(TrackingFreshTest, TrackingOffRegistersAndReportsNothing)
             enableDiagnostics();
             reportForgottenInterfaces();
             const auto lines = reportLines();
-            const bool notListed = lines.size() == 2 && lines[1].find("All interfaces were released") != std::string::npos;
+            const bool notListed
+                = lines.size() == 2 && lines[1].find("All interfaces were released") != std::string::npos;
             bitmap->release();
             finishChild(directory, quiet && notListed && deleted == 1);
         },
@@ -161,13 +166,15 @@ TEST_F(TrackingTest, ForgottenBitmapIsReportedAndDumped)
     testsupport::writeText("DIAG0.bmp", "stale picture from an earlier run");
 
     reportForgottenInterfaces();
-    EXPECT_EQ(reportLines(), (std::vector<std::string>{
-                                 " Info: Running Diagnostics.",
-                                 "-1 Warning: Interface not released: Bitmap",
-                                 "0 Warning: Total 1 interfaces not released.",
-                             }));
+    EXPECT_EQ(reportLines(),
+        (std::vector<std::string>{
+            " Info: Running Diagnostics.",
+            "-1 Warning: Interface not released: Bitmap",
+            "0 Warning: Total 1 interfaces not released.",
+        }));
     EXPECT_TRUE(exists("DIAG0.bmp"));
-    EXPECT_NE(testsupport::readText("DIAG0.bmp"), "stale picture from an earlier run") << "the dump truncates";
+    EXPECT_NE(testsupport::readText("DIAG0.bmp"), "stale picture from an earlier run")
+        << "the dump truncates";
     EXPECT_FALSE(exists("DIAG1.bmp"));
     EXPECT_EQ(deleted, 1) << "forgotten objects stay allocated";
 
@@ -182,10 +189,11 @@ TEST_F(TrackingTest, EverythingReleased)
         Thing::make(type, deleted)->release();
     EXPECT_EQ(deleted, 3);
     reportForgottenInterfaces();
-    EXPECT_EQ(reportLines(), (std::vector<std::string>{
-                                 " Info: Running Diagnostics.",
-                                 " Info: Diagnostics complete.  All interfaces were released!",
-                             }));
+    EXPECT_EQ(reportLines(),
+        (std::vector<std::string>{
+            " Info: Running Diagnostics.",
+            " Info: Diagnostics complete.  All interfaces were released!",
+        }));
     EXPECT_FALSE(exists("DIAG0.bmp"));
 
     // At the default debug level the infos are filtered and the log stays untouched.
@@ -220,7 +228,8 @@ TEST_F(TrackingTest, DumpNumbersCountEveryForgottenObject)
         const std::string dump = "DIAG" + std::to_string(n) + ".bmp";
         EXPECT_EQ(exists(dump.c_str()), type == "Bitmap") << dump << " for " << type;
     }
-    EXPECT_EQ(listed, (std::multiset<std::string>{"Mesh", "Bitmap", "Font", "Bitmap", "Bitmaps", "SoundBuffer"}));
+    EXPECT_EQ(
+        listed, (std::multiset<std::string>{"Mesh", "Bitmap", "Font", "Bitmap", "Bitmaps", "SoundBuffer"}));
 
     for (Thing* thing : things)
         thing->release();

@@ -11,7 +11,10 @@ using BitmapState = Surfaces;
 
 // A Bitmap whose surface was never made.
 struct Unmade : Bitmap {
-    Unmade() : Bitmap(8, 8, 0) {}
+    Unmade()
+        : Bitmap(8, 8, 0)
+    {
+    }
 };
 
 TEST_F(BitmapState, NewDrawableClipsToItsSize)
@@ -139,8 +142,10 @@ TEST_F(BitmapState, ColourConversionFollowsTheSurfaceLayout)
     EXPECT_EQ(five->splitColor(0xFFFF), five->splitColor(0x7FFF));
     // Operation 54 takes the bytes of 0x00RRGGBB.
     for (unsigned long rgb : {0x00123456ul, 0x00FF0080ul, 0x00000000ul, 0xFFABCDEFul}) {
-        EXPECT_EQ(fast->makeColor(rgb), fast->makeColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)));
-        EXPECT_EQ(five->makeColor(rgb), five->makeColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)));
+        EXPECT_EQ(fast->makeColor(rgb),
+            fast->makeColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)));
+        EXPECT_EQ(five->makeColor(rgb),
+            five->makeColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)));
     }
 }
 

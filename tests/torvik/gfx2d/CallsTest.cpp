@@ -76,7 +76,9 @@ TEST_F(Calls, MirrorAndRotationEffects)
         ScriptedSurface* s;
         Bitmap* b = makeScripted(8, 8, s);
         Bitmap* src = make(8, 8);
-        int result = c.op == 0 ? b->mirrorHorizontal(src) : c.op == 1 ? b->mirrorVertical(src) : b->rotate(src, c.degrees);
+        int result = c.op == 0 ? b->mirrorHorizontal(src)
+            : c.op == 1        ? b->mirrorVertical(src)
+                               : b->rotate(src, c.degrees);
         EXPECT_EQ(result, 0) << c.op << " " << c.degrees;  // the software version ran
         ASSERT_EQ(s->blts.size(), 1u);
         const BltCall& call = s->blts[0];
@@ -140,7 +142,12 @@ TEST_F(Calls, LostDestinationIsRestoredAndTheCallRepeatedOnce)
     } cases[] = {
         {"clear", [](Bitmap* b, Bitmap*) { return b->clear(5); }, false},
         {"blit", [](Bitmap* b, Bitmap* src) { return b->blit(src, 0, 0, 0, 0, -1, -1, 0); }, true},
-        {"stretchBlit", [](Bitmap* b, Bitmap* src) { Rect r{0, 0, 7, 7}; return b->stretchBlit(&r, src, nullptr, 0); }, false},
+        {"stretchBlit",
+            [](Bitmap* b, Bitmap* src) {
+                Rect r{0, 0, 7, 7};
+                return b->stretchBlit(&r, src, nullptr, 0);
+            },
+            false},
         {"stretchFrom", [](Bitmap* b, Bitmap* src) { return b->stretchFrom(src, nullptr); }, false},
         {"mirror", [](Bitmap* b, Bitmap* src) { return b->mirrorVertical(src); }, false},
     };

@@ -97,7 +97,9 @@ TEST_F(Copies, KeyModes)
         src->setTransparent(c.transparent);
         for (int raw : {0, 1}) {
             Bitmap* dst = paper(6, 5);
-            EXPECT_EQ(raw ? dst->blitRaw(src, 0, 0, 0, 0, 6, 5, c.keyMode) : dst->blit(src, 0, 0, 0, 0, 5, 4, c.keyMode), 0);
+            EXPECT_EQ(raw ? dst->blitRaw(src, 0, 0, 0, 0, 6, 5, c.keyMode)
+                          : dst->blit(src, 0, 0, 0, 0, 5, 4, c.keyMode),
+                0);
             for (int y = 0; y < 5; ++y)
                 for (int x = 0; x < 6; ++x) {
                     bool key = (x + y) % 3 == 0;
@@ -277,7 +279,8 @@ TEST_F(Copies, StretchFromHalvesByAveraging)
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 100; ++x) {
             auto at = [&](int sx, int sy) { return s[size_t(sy) * 200 + size_t(sx)]; };
-            uint16_t expected = average565(at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1), at(2 * x + 1, 2 * y + 1));
+            uint16_t expected = average565(
+                at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1), at(2 * x + 1, 2 * y + 1));
             ASSERT_EQ(d[size_t(y) * 100 + size_t(x)], expected) << x << "," << y;
             differ += expected != at(2 * x, 2 * y);
         }
@@ -296,7 +299,8 @@ TEST_F(Copies, StretchFromPartOfTheSourceHalves)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) {
             int sx = 10 + 2 * x, sy = 20 + 2 * y;
-            ASSERT_EQ(pixel(dst, x, y), average565(at(sx, sy), at(sx + 1, sy), at(sx, sy + 1), at(sx + 1, sy + 1)));
+            ASSERT_EQ(
+                pixel(dst, x, y), average565(at(sx, sy), at(sx + 1, sy), at(sx, sy + 1), at(sx + 1, sy + 1)));
         }
 }
 

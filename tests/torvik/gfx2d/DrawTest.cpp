@@ -54,14 +54,14 @@ TEST_P(Canvas, HorizontalSpans)
         int result;
         Points expected;
     } cases[] = {
-        {5, 10, 2, 0, span(5, 2, 10)},        // either order
-        {7, 3, 3, 0, span(7, 3, 3)},          // one pixel
-        {1, 4, 6, 0, span(1, 4, 6)},          // one pair and one single pixel
-        {0, 0, 99, 0, span(0, 0, 99)},        // whole row
-        {50, -20, 200, 0, span(50, 0, 99)},   // cut at both ends
-        {100, 0, 10, TORVIK_OUTSIDE_CLIP, {}}, // y below the clip
+        {5, 10, 2, 0, span(5, 2, 10)},  // either order
+        {7, 3, 3, 0, span(7, 3, 3)},  // one pixel
+        {1, 4, 6, 0, span(1, 4, 6)},  // one pair and one single pixel
+        {0, 0, 99, 0, span(0, 0, 99)},  // whole row
+        {50, -20, 200, 0, span(50, 0, 99)},  // cut at both ends
+        {100, 0, 10, TORVIK_OUTSIDE_CLIP, {}},  // y below the clip
         {-1, 0, 10, TORVIK_OUTSIDE_CLIP, {}},
-        {3, 100, 150, 0, {}},                 // beyond the right edge
+        {3, 100, 150, 0, {}},  // beyond the right edge
         {3, -9, -1, 0, {}},
     };
     for (const Case& c : cases) {

@@ -71,8 +71,8 @@ TEST_F(Gdi, PenLinesTextAndMetrics)
             green += x >= 30 && p[size_t(y * 64 + x)] == 0x07E0;
             white += x < 21 && y >= 10 && p[size_t(y * 64 + x)] == 0xFFFF;
         }
-    EXPECT_GT(green, 0);   // the text
-    EXPECT_EQ(white, 0);   // the ellipse used the blue pen, not the white one of beginGDI
+    EXPECT_GT(green, 0);  // the text
+    EXPECT_EQ(white, 0);  // the ellipse used the blue pen, not the white one of beginGDI
     EXPECT_EQ(p[20 * 64 + 10], 0x0000);  // filled with the black brush
 }
 

@@ -39,7 +39,8 @@ TEST_F(Locks, FailedUnlockIsLoggedAndLeavesItLocked)
     platform::testing::failNext("IDirectDrawSurface4::Unlock", DDERR_GENERIC);
     EXPECT_EQ(b->unlock(), DDERR_GENERIC);
     EXPECT_EQ(b->isLocked(), 1);
-    EXPECT_EQ(logLines(), std::vector<std::string>{std::to_string(DDERR_GENERIC) + " Error: Failed to unlock surface."});
+    EXPECT_EQ(logLines(),
+        std::vector<std::string>{std::to_string(DDERR_GENERIC) + " Error: Failed to unlock surface."});
     platform::testing::failNext("IDirectDrawSurface4::Unlock", DDERR_SURFACELOST);
     EXPECT_EQ(b->unlock(), 0);
     EXPECT_EQ(b->isLocked(), 0);

@@ -151,7 +151,9 @@ TEST_F(Turns, HardwareEffectsAgreeWithTheSoftwareVersions)
     std::vector<std::vector<uint16_t>> software;
     for (int op = 0; op < 5; ++op) {
         Bitmap* dst = make(n, n);
-        int result = op == 0 ? dst->mirrorHorizontal(src) : op == 1 ? dst->mirrorVertical(src) : dst->rotate(src, 90 * (op - 1));
+        int result = op == 0 ? dst->mirrorHorizontal(src)
+            : op == 1        ? dst->mirrorVertical(src)
+                             : dst->rotate(src, 90 * (op - 1));
         ASSERT_EQ(result, 0);
         software.push_back(pixels(dst));
     }
@@ -161,7 +163,9 @@ TEST_F(Turns, HardwareEffectsAgreeWithTheSoftwareVersions)
     Bitmap* hsrc = picture(n, n);
     for (int op = 0; op < 5; ++op) {
         Bitmap* dst = make(n, n);
-        int result = op == 0 ? dst->mirrorHorizontal(hsrc) : op == 1 ? dst->mirrorVertical(hsrc) : dst->rotate(hsrc, 90 * (op - 1));
+        int result = op == 0 ? dst->mirrorHorizontal(hsrc)
+            : op == 1        ? dst->mirrorVertical(hsrc)
+                             : dst->rotate(hsrc, 90 * (op - 1));
         ASSERT_EQ(result, 0);
         EXPECT_EQ(pixels(dst), software[size_t(op)]) << "operation " << op;
     }

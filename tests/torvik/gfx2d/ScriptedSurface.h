@@ -21,7 +21,10 @@ struct BltCall {
 class ScriptedSurface final : public IDirectDrawSurface4 {
 public:
     // Takes over the reference to `real`.
-    explicit ScriptedSurface(IDirectDrawSurface4* real) : real_(real) {}
+    explicit ScriptedSurface(IDirectDrawSurface4* real)
+        : real_(real)
+    {
+    }
 
     std::vector<BltCall> blts;
     std::vector<BltCall> bltFasts;
@@ -44,7 +47,8 @@ public:
     }
 
     HRESULT AddAttachedSurface(IDirectDrawSurface4* s) override { return real_->AddAttachedSurface(s); }
-    HRESULT Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) override
+    HRESULT Blt(
+        LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) override
     {
         blts.push_back(record(dest, source, sourceRect, flags, fx));
         if (!bltAnswers.empty()) {
@@ -65,9 +69,15 @@ public:
         }
         return real_->BltFast(x, y, source, sourceRect, flags);
     }
-    HRESULT DeleteAttachedSurface(DWORD f, IDirectDrawSurface4* s) override { return real_->DeleteAttachedSurface(f, s); }
+    HRESULT DeleteAttachedSurface(DWORD f, IDirectDrawSurface4* s) override
+    {
+        return real_->DeleteAttachedSurface(f, s);
+    }
     HRESULT Flip(IDirectDrawSurface4* t, DWORD f) override { return real_->Flip(t, f); }
-    HRESULT GetAttachedSurface(LPDDSCAPS2 c, IDirectDrawSurface4** s) override { return real_->GetAttachedSurface(c, s); }
+    HRESULT GetAttachedSurface(LPDDSCAPS2 c, IDirectDrawSurface4** s) override
+    {
+        return real_->GetAttachedSurface(c, s);
+    }
     HRESULT GetCaps(LPDDSCAPS2 c) override { return real_->GetCaps(c); }
     HRESULT GetClipper(IDirectDrawClipper** c) override { return real_->GetClipper(c); }
     HRESULT GetColorKey(DWORD f, LPDDCOLORKEY k) override { return real_->GetColorKey(f, k); }
@@ -92,7 +102,8 @@ public:
     HRESULT Unlock(LPRECT r) override { return real_->Unlock(r); }
 
 private:
-    static BltCall record(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx)
+    static BltCall record(
+        LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx)
     {
         BltCall call{{}, source, {}, flags, {}};
         if (dest)

@@ -82,7 +82,10 @@ std::vector<uint16_t> Surfaces::pixels(Drawable* d)
     return out;
 }
 
-uint16_t Surfaces::pixel(Drawable* d, int x, int y) { return pixels(d)[size_t(y) * size_t(d->getWidth()) + size_t(x)]; }
+uint16_t Surfaces::pixel(Drawable* d, int x, int y)
+{
+    return pixels(d)[size_t(y) * size_t(d->getWidth()) + size_t(x)];
+}
 
 void Surfaces::paintPattern(Drawable* d, uint16_t seed)
 {

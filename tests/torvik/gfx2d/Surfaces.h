@@ -2,10 +2,10 @@
 // test seam's Bitmap, with helpers to read and write pixels and to read the log.
 #pragma once
 
+#include "ScriptedSurface.h"
 #include "TestSeam.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
-#include "ScriptedSurface.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,8 +38,7 @@ protected:
     std::vector<uint16_t> pixels(Drawable* d);
     uint16_t pixel(Drawable* d, int x, int y);
     // Fills the bitmap with `value(x, y)`.
-    template <class F>
-    void paint(Drawable* d, F value);
+    template <class F> void paint(Drawable* d, F value);
     // Fills with a pattern where every pixel differs from its neighbours (and from 0 and 1).
     void paintPattern(Drawable* d, uint16_t seed = 0x1234);
     // The lines of torvik.log written so far.
@@ -49,8 +48,7 @@ protected:
     std::vector<std::unique_ptr<Bitmap>> made;
 };
 
-template <class F>
-void Surfaces::paint(Drawable* d, F value)
+template <class F> void Surfaces::paint(Drawable* d, F value)
 {
     bool wasLocked = d->isLocked();
     if (!wasLocked) {

@@ -14,25 +14,26 @@ TEST(WinsockErrorText, TableAndEverythingElseEmpty)
         int code;
         const char* text;
     } cases[] = {
-        { 10004, "The (blocking) call was canceled using WSACancelBlockingCall.\n" },
-        { 10022, "The socket has not been bound with bind.\n" },
-        { 10035, "The socket is marked as nonblocking and the receive operation would block.\n" },
-        { 10036, "A blocking Windows Sockets operation is in progress.\n" },
-        { 10038, "The descriptor is not a socket.\n" },
-        { 10040, "The datagram was too large to fit into the specified buffer and was truncated.\n" },
-        { 10045, "MSG_OOB was specified, but the socket is not of type SOCK_STREAM.\n" },
-        { 10050, "The Windows Sockets implementation has detected that the network subsystem has failed.\n" },
-        { 10053, "The virtual circuit was aborted due to timeout or other failure.\n" },
-        { 10054, "The virtual circuit was reset by the remote side.\n" },
-        { 10057, "The socket is not connected.\n" },
-        { 10058, "The socket has been shut down; it is not possible to recv on a socket after shutdown has been "
-                 "invoked with how set to 0 or 2.\n" },
-        { 10093, "A successful WSAStartup must occur before using this function.\n" },
-        { 10049, "" },
-        { 10061, "" },
-        { 10039, "" },
-        { -1, "" },
-        { 11001, "" },
+        {10004, "The (blocking) call was canceled using WSACancelBlockingCall.\n"},
+        {10022, "The socket has not been bound with bind.\n"},
+        {10035, "The socket is marked as nonblocking and the receive operation would block.\n"},
+        {10036, "A blocking Windows Sockets operation is in progress.\n"},
+        {10038, "The descriptor is not a socket.\n"},
+        {10040, "The datagram was too large to fit into the specified buffer and was truncated.\n"},
+        {10045, "MSG_OOB was specified, but the socket is not of type SOCK_STREAM.\n"},
+        {10050, "The Windows Sockets implementation has detected that the network subsystem has failed.\n"},
+        {10053, "The virtual circuit was aborted due to timeout or other failure.\n"},
+        {10054, "The virtual circuit was reset by the remote side.\n"},
+        {10057, "The socket is not connected.\n"},
+        {10058,
+            "The socket has been shut down; it is not possible to recv on a socket after shutdown has been "
+            "invoked with how set to 0 or 2.\n"},
+        {10093, "A successful WSAStartup must occur before using this function.\n"},
+        {10049, ""},
+        {10061, ""},
+        {10039, ""},
+        {-1, ""},
+        {11001, ""},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(wsaErrorText(c.code), c.text) << c.code;
@@ -52,7 +53,7 @@ TEST(MakeAddress, FamilyAndNetworkOrder)
     unsigned char bytes[16];
     static_assert(sizeof a == sizeof bytes);
     std::memcpy(bytes, &a, sizeof bytes);
-    const unsigned char expected[16] = { 2, 0, 0, 80, 127, 0, 0, 1 };
+    const unsigned char expected[16] = {2, 0, 0, 80, 127, 0, 0, 1};
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
 }
 
@@ -62,11 +63,11 @@ TEST(ResolveAddress, NamesNumbersAndTheLocalHost)
         const char* host;
         uint32_t address;  // host order
     } cases[] = {
-        { "localhost", 0x7F000001 },
-        { "127.0.0.9", 0x7F000009 },
-        { "no-such-host.invalid", 0x7F000001 },  // a name that does not resolve stands for 127.0.0.1
-        { "", 0x7F000001 },
-        { nullptr, 0x7F000001 },
+        {"localhost", 0x7F000001},
+        {"127.0.0.9", 0x7F000009},
+        {"no-such-host.invalid", 0x7F000001},  // a name that does not resolve stands for 127.0.0.1
+        {"", 0x7F000001},
+        {nullptr, 0x7F000001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host ? c.host : "(null)");

@@ -40,10 +40,10 @@ TEST_F(Connections, ClientByNumberAndByName)
         const char* what;
         Connection* (*make)(uint16_t port);
     } cases[] = {
-        { "number", [](uint16_t port) { return newConnection(loopback, port); } },
-        { "name", [](uint16_t port) { return newConnection("localhost", port); } },
-        { "unresolvable name", [](uint16_t port) { return newConnection("no-such-host.invalid", port); } },
-        { "empty name", [](uint16_t port) { return newConnection("", port); } },
+        {"number", [](uint16_t port) { return newConnection(loopback, port); }},
+        {"name", [](uint16_t port) { return newConnection("localhost", port); }},
+        {"unresolvable name", [](uint16_t port) { return newConnection("no-such-host.invalid", port); }},
+        {"empty name", [](uint16_t port) { return newConnection("", port); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,8 +127,9 @@ TEST_F(Connections, NonBlockingReceiveWithNothingWaiting)
     EXPECT_EQ(connection->setBlocking(false), 0);
     char buffer[8];
     EXPECT_EQ(connection->receive(buffer, sizeof buffer), -1);
-    EXPECT_EQ(netlog::count(
-                  "10035 Warning: The socket is marked as nonblocking and the receive operation would block."),
+    EXPECT_EQ(
+        netlog::count(
+            "10035 Warning: The socket is marked as nonblocking and the receive operation would block."),
         1);
     EXPECT_EQ(connection->setBlocking(true), 0);
     ASSERT_TRUE(peer::sendAll(peerEnd, "z"));

@@ -37,8 +37,9 @@ TEST_F(DatagramPorts, BindsOnFirstUseToAPortTheSystemChooses)
     char buffer[16];
     EXPECT_EQ(port->receive(buffer, sizeof buffer), -1);
     EXPECT_EQ(port->lastResult(), 0);
-    EXPECT_EQ(netlog::count(
-                  "10035 Warning: The socket is marked as nonblocking and the receive operation would block."),
+    EXPECT_EQ(
+        netlog::count(
+            "10035 Warning: The socket is marked as nonblocking and the receive operation would block."),
         1);
     uint16_t chosen = port->getPort();
     ASSERT_NE(chosen, 0) << "the first receive bound the port";
@@ -94,12 +95,12 @@ TEST_F(DatagramPorts, DestinationForms)
         std::function<int()> set;
         uint32_t address;  // host order
     } cases[] = {
-        { "1, 2, 3, 260", [&] { return port->setDestination(1, 2, 3, 260); }, 0x01020304 },
-        { "-1, 256, 0, 7", [&] { return port->setDestination(-1, 256, 0, 7); }, 0xFF000007 },
-        { "number", [&] { return port->setDestination(0x0A0B0C0Dul); }, 0x0A0B0C0D },
-        { "dotted name", [&] { return port->setDestination("127.0.0.3"); }, 0x7F000003 },
-        { "unresolvable name", [&] { return port->setDestination("no-such-host.invalid"); }, loopback },
-        { "null name", [&] { return port->setDestination(static_cast<const char*>(nullptr)); }, loopback },
+        {"1, 2, 3, 260", [&] { return port->setDestination(1, 2, 3, 260); }, 0x01020304},
+        {"-1, 256, 0, 7", [&] { return port->setDestination(-1, 256, 0, 7); }, 0xFF000007},
+        {"number", [&] { return port->setDestination(0x0A0B0C0Dul); }, 0x0A0B0C0D},
+        {"dotted name", [&] { return port->setDestination("127.0.0.3"); }, 0x7F000003},
+        {"unresolvable name", [&] { return port->setDestination("no-such-host.invalid"); }, loopback},
+        {"null name", [&] { return port->setDestination(static_cast<const char*>(nullptr)); }, loopback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,7 +142,7 @@ TEST_F(DatagramPorts, AfterAFailedBindSendsGoOutFromAnEphemeralPort)
     EXPECT_EQ(port->send("first", 5), -1);
     EXPECT_EQ(netlog::count("10048 Warning: "), 1);
 
-    for (const char* text : { "second", "third" }) {
+    for (const char* text : {"second", "third"}) {
         EXPECT_EQ(port->send(text, static_cast<int>(std::strlen(text))), static_cast<int>(std::strlen(text)));
         std::string got;
         uint16_t from = 0;
@@ -182,8 +183,9 @@ TEST_F(DatagramPorts, TruncatedDatagramIsAWarningAndMinusOne)
     port->setBlocking(true);
     EXPECT_EQ(port->receive(small, sizeof small), -1);
     EXPECT_EQ(std::string(small, 4), "0123");
-    EXPECT_EQ(netlog::count("10040 Warning: The datagram was too large to fit into the specified buffer and was "
-                            "truncated."),
+    EXPECT_EQ(
+        netlog::count("10040 Warning: The datagram was too large to fit into the specified buffer and was "
+                      "truncated."),
         1);
     port->release();
 }

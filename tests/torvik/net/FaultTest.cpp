@@ -76,7 +76,8 @@ TEST_F(SocketFaults, StreamFailuresEndInputAndOutput)
     platform::testing::failNext("send", WSAECONNABORTED);
     stream->put('b');
     EXPECT_TRUE(stream->bad());
-    EXPECT_EQ(netlog::count("10053 Warning: The virtual circuit was aborted due to timeout or other failure."), 1);
+    EXPECT_EQ(
+        netlog::count("10053 Warning: The virtual circuit was aborted due to timeout or other failure."), 1);
 
     stream->clear();
     ASSERT_TRUE(peer::sendAll(peerEnd, "data"));

@@ -17,7 +17,7 @@ namespace {
 
 sockaddr_in loopback(const char* address, uint16_t port)
 {
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     if (inet_pton(AF_INET, address, &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127)
@@ -27,7 +27,7 @@ sockaddr_in loopback(const char* address, uint16_t port)
 
 uint16_t boundPort(int fd)
 {
-    sockaddr_in a {};
+    sockaddr_in a{};
     socklen_t length = sizeof a;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
         return 0;
@@ -36,7 +36,7 @@ uint16_t boundPort(int fd)
 
 bool readable(int fd, int milliseconds)
 {
-    pollfd p { fd, POLLIN, 0 };
+    pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, milliseconds) > 0;
 }
 
@@ -99,7 +99,8 @@ std::string receive(int fd, size_t count, int milliseconds)
     std::string data;
     char buffer[65536];
     while (data.size() < count) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !readable(fd, static_cast<int>(left.count())))
             break;
         ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, count - data.size()), 0);
@@ -120,7 +121,7 @@ void close(int fd) { ::close(fd); }
 
 void reset(int fd)
 {
-    linger hard { 1, 0 };
+    linger hard{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(fd);
 }
@@ -140,7 +141,7 @@ bool Datagrams::receive(std::string* data, uint16_t* fromPort, int milliseconds)
     if (!readable(fd_, milliseconds))
         return false;
     char buffer[65536];
-    sockaddr_in from {};
+    sockaddr_in from{};
     socklen_t length = sizeof from;
     ssize_t got = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (got < 0)

@@ -18,7 +18,8 @@ using testsupport::run;
 
 namespace {
 
-const std::string peer = std::string("python3 ") + TORVIK_SOURCE_DIR + "/tests/torvik/resource/archive_peer.py";
+const std::string peer
+    = std::string("python3 ") + TORVIK_SOURCE_DIR + "/tests/torvik/resource/archive_peer.py";
 const char* const key = "Quavero";
 
 struct Member {

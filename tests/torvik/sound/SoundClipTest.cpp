@@ -278,7 +278,8 @@ TEST_F(SoundClipTest, CreationAndStopLog)
     SoundBufferImpl* clip = clipOf(ramp(10), 0, 1);
     EXPECT_EQ(clip->stop(), 0);
     std::string text = log();
-    EXPECT_NE(text.find(" Info: Created Direct Sound.\n Info: Created Sound Primary Buffer.\n"), std::string::npos);
+    EXPECT_NE(
+        text.find(" Info: Created Direct Sound.\n Info: Created Sound Primary Buffer.\n"), std::string::npos);
     EXPECT_EQ(count(text, " Info: Created Sound Buffer.\n"), 1u);
     EXPECT_EQ(count(text, " Info: Attempting to stop play.\n"), 1u);
     EXPECT_EQ(count(text, " Info: Buffer is playing....\n"), 0u) << "not playing, one copy";

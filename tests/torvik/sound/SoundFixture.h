@@ -75,8 +75,8 @@ protected:
 };
 
 // A canonical 44-byte header with the given fields, then `data`.
-inline std::string wave(uint32_t riffSize, int channels, uint32_t rate, int bits, uint32_t dataSize,
-    const std::string& data)
+inline std::string wave(
+    uint32_t riffSize, int channels, uint32_t rate, int bits, uint32_t dataSize, const std::string& data)
 {
     std::string out(44, '\0');
     auto put32 = [&](size_t at, uint32_t v) {
@@ -156,7 +156,12 @@ private:
 class PatternFilter final : public InputFilter {
 public:
     using Frame = std::function<std::pair<int16_t, int16_t>(size_t)>;
-    PatternFilter(Frame frame, long long total = -1, int cap = 1 << 30) : frame(std::move(frame)), total(total), cap(cap) {}
+    PatternFilter(Frame frame, long long total = -1, int cap = 1 << 30)
+        : frame(std::move(frame))
+        , total(total)
+        , cap(cap)
+    {
+    }
 
     int read(char* buffer, int size) override
     {

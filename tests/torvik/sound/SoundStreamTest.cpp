@@ -45,10 +45,12 @@ TEST(SoundFormatRules, BufferSizeRule)
         // Halving alone would leave 6000 and 1000 bytes: doubled back to a second.
         {48000, 16, 2, 192000}, {8000, 16, 1, 16000}, {32000, 16, 2, 128000}};
     for (const Case& c : cases)
-        EXPECT_EQ(streamBufferBytes(c.rate, c.bits, c.channels), c.bytes) << c.rate << "/" << c.bits << "/" << c.channels;
+        EXPECT_EQ(streamBufferBytes(c.rate, c.bits, c.channels), c.bytes)
+            << c.rate << "/" << c.bits << "/" << c.channels;
     EXPECT_EQ(clipBufferFlags(0), DSBCAPS_LOCSOFTWARE | DSBCAPS_STATIC);
     EXPECT_EQ(clipBufferFlags(1), DSBCAPS_STATIC);
-    EXPECT_EQ(clipBufferFlags(2), DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE | DSBCAPS_LOCSOFTWARE | DSBCAPS_STATIC);
+    EXPECT_EQ(clipBufferFlags(2),
+        DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE | DSBCAPS_LOCSOFTWARE | DSBCAPS_STATIC);
     EXPECT_EQ(streamBufferFlags(3), DSBCAPS_CTRL3D | DSBCAPS_MUTE3DATMAXDISTANCE | DSBCAPS_LOCSOFTWARE);
     WAVEFORMATEX f = pcmFormat(22050, 16, 2);
     EXPECT_EQ(f.nBlockAlign, 4);
@@ -150,7 +152,8 @@ TEST_F(SoundStreamTest, AStreamPlaysItsSourceToTheLastByte)
 {
     open(audio::Format{22050, 16, 2});
     const long long total = 22050 * 4 / 2 + 12;  // half a second and three frames
-    PatternFilter source([](size_t i) { return std::make_pair(int16_t(i + 1), int16_t(-int(i) - 1)); }, total);
+    PatternFilter source(
+        [](size_t i) { return std::make_pair(int16_t(i + 1), int16_t(-int(i) - 1)); }, total);
     SoundBuffer* stream = newSoundStream(&source, 22050, 16, 2, 0);
     start(stream);
     for (int k = 0; k < 8 && stream->isPlaying(); ++k) {
@@ -190,7 +193,8 @@ TEST_F(SoundStreamTest, UpdateIntervalBoundsAndSettingsAtTheNextPlay)
     EXPECT_EQ(source.asked()[0], 17640);
     // 20 ms moved (plus the write cursor's 10 ms when the first pass ran before the Play).
     int second = source.asked()[1];
-    EXPECT_TRUE(second == 1764 || second == 1764 + 884) << second << ": the running thread keeps its chunk and lead";
+    EXPECT_TRUE(second == 1764 || second == 1764 + 884)
+        << second << ": the running thread keeps its chunk and lead";
     stream->stop();
     size_t before = source.reads();
     stream->play(0);
@@ -202,7 +206,8 @@ TEST_F(SoundStreamTest, UpdateIntervalBoundsAndSettingsAtTheNextPlay)
 TEST_F(SoundStreamTest, ASineStaysContinuousAcrossRefillsAndTheWrap)
 {
     auto sine = [](size_t i) {
-        int16_t s = static_cast<int16_t>(std::lround(12000 * std::sin(0.0371 * static_cast<double>(i) + 0.5)));
+        int16_t s
+            = static_cast<int16_t>(std::lround(12000 * std::sin(0.0371 * static_cast<double>(i) + 0.5)));
         return std::make_pair(s, static_cast<int16_t>(-s));
     };
     PatternFilter source(sine);
@@ -281,7 +286,8 @@ TEST_F(SoundStreamTest, StreamsAtEvenRatesStayContinuous)
         SCOPED_TRACE(rate);
         open(audio::Format{rate, 16, 2});
         auto sine = [](size_t i) {
-            int16_t s = static_cast<int16_t>(std::lround(9000 * std::sin(0.0217 * static_cast<double>(i) + 0.4)));
+            int16_t s
+                = static_cast<int16_t>(std::lround(9000 * std::sin(0.0217 * static_cast<double>(i) + 0.4)));
             return std::make_pair(s, static_cast<int16_t>(s / 3));
         };
         PatternFilter source(sine);

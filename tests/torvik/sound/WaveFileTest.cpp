@@ -85,9 +85,9 @@ TEST_F(WaveFileTest, SizeRuleAndLyingHeaders)
         DWORD expected;
     } cases[] = {
         {36 + 4000, 4000, 4000, 4000},  // canonical
-        {1036, 5000, 6000, 1000},       // the data size claims more than the RIFF size allows
-        {20, 800, 900, 800},            // a RIFF size below 36 leaves the data size in force
-        {36 + 5000, 5000, 300, 300},    // the file holds less than both claim: what is there
+        {1036, 5000, 6000, 1000},  // the data size claims more than the RIFF size allows
+        {20, 800, 900, 800},  // a RIFF size below 36 leaves the data size in force
+        {36 + 5000, 5000, 300, 300},  // the file holds less than both claim: what is there
         {0xFFFFFFFF, 0xFFFFFFF0, 64, 64},  // absurd sizes cost only what is there
     };
     for (const Case& c : cases) {
@@ -218,8 +218,8 @@ TEST_F(WaveFileTest, FormatsThatCannotPlayGiveNull)
         int channels;
         uint32_t rate;
         int bits;
-    } cases[] = {{0, 44100, 16}, {2, 0, 16}, {2, 44100, 0}, {2, 44100, 24}, {7, 44100, 16}, {2, 0xFFFFFFFF, 16},
-        {2, 400000, 8}};
+    } cases[] = {{0, 44100, 16}, {2, 0, 16}, {2, 44100, 0}, {2, 44100, 24}, {7, 44100, 16},
+        {2, 0xFFFFFFFF, 16}, {2, 400000, 8}};
     for (const Case& c : cases)
         EXPECT_EQ(load(wave(1036, c.channels, c.rate, c.bits, 1000, std::string(1000, 'x'))), nullptr)
             << c.channels << " " << c.rate << " " << c.bits;
@@ -234,7 +234,8 @@ TEST_F(WaveFileTest, SoxFileIsPlayedBitExact)
 {
     if (!testsupport::haveProgram("sox"))
         GTEST_SKIP() << "sox is not installed";
-    ASSERT_EQ(testsupport::run("sox -n -r 44100 -b 16 -c 2 tone.wav synth 0.05 sine 440 sine 660 vol 0.5"), 0);
+    ASSERT_EQ(
+        testsupport::run("sox -n -r 44100 -b 16 -c 2 tone.wav synth 0.05 sine 440 sine 660 vol 0.5"), 0);
     std::vector<uint8_t> file = testsupport::readFile("tone.wav");
     ASSERT_EQ(file.size(), 44u + 2205 * 4) << "sox writes the canonical header";
     SoundBufferImpl* clip = static_cast<SoundBufferImpl*>(loadWaveFile("tone.wav", 0, 1));

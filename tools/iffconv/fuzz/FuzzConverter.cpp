@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <ostream>
 
-namespace
-{
+namespace {
 
-class CountingSink : public QviSink
-{
+class CountingSink : public QviSink {
 public:
     bool write(const std::uint8_t* bytes, std::size_t count) override
     {
@@ -44,12 +42,12 @@ private:
     std::uint64_t end_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ConversionInput input;
-    if (prepareInput({ data, size }, input) != InputStatus::Ready)
+    if (prepareInput({data, size}, input) != InputStatus::Ready)
         return 0;
     CountingSink sink;
     std::ostream discard(nullptr);

@@ -49,12 +49,14 @@ public:
     virtual int stretchBlit(const Rect* dst, Drawable* src, const Rect* srcRect, int keyMode) = 0;
     // 8: copies the inclusive source rectangle (empty: all of `src`) to (x, y), clipped;
     // -1121 when nothing remains.
-    virtual int blit(Drawable* src, int x, int y, int srcLeft, int srcTop, int srcRight, int srcBottom,
-        int keyMode) = 0;
+    virtual int blit(
+        Drawable* src, int x, int y, int srcLeft, int srcTop, int srcRight, int srcBottom, int keyMode)
+        = 0;
     // 9: unclipped scaled copy; an empty `dst` or srcRect stands for the whole surface.
     virtual int stretchBlitRaw(const Rect* dst, Drawable* src, const Rect* srcRect, int keyMode) = 0;
     // 10: unclipped fast copy; here `right` and `bottom` are exclusive.
-    virtual int blitRaw(Drawable* src, int x, int y, int left, int top, int right, int bottom, int keyMode) = 0;
+    virtual int blitRaw(Drawable* src, int x, int y, int left, int top, int right, int bottom, int keyMode)
+        = 0;
     // 11: mixes `src` into this surface over the top-left overlap of both, per channel
     // src * srcWeight + this * dstWeight, clamped; the two ints are not used. Returns 0.
     virtual int blend(Drawable* src, int unused1, int unused2, float srcWeight, float dstWeight) = 0;

@@ -2,8 +2,8 @@
 // top-level window, and an input system on it (full screen or windowed).
 #pragma once
 
-#include "console/InputSystem.h"
 #include "TestSupport.h"
+#include "console/InputSystem.h"
 #include "platform/host.h"
 #include "platform/testing.h"
 

@@ -35,7 +35,8 @@ struct Chunk {
 std::vector<Chunk> readBack()
 {
     std::string listing;
-    int status = run("python3 " TORVIK_SOURCE_DIR "/tests/torvik/core/probe/dxenum.py dxenum.bin 2>&1", &listing);
+    int status
+        = run("python3 " TORVIK_SOURCE_DIR "/tests/torvik/core/probe/dxenum.py dxenum.bin 2>&1", &listing);
     EXPECT_EQ(status, 0) << listing;
     std::vector<Chunk> chunks;
     std::istringstream lines(listing);

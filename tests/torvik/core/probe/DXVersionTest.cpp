@@ -136,18 +136,21 @@ TEST_P(DXVersionFailure, ReachesItsLevelAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DXVersionFailure,
-    testing::Values(
-        FailureCase{"NoCreateExport", [] { pt::removeExport("DDRAW.DLL", "DirectDrawCreate"); }, 0, 0,
-            "Couldn't LoadLibrary DDraw\r\n"},
-        FailureCase{"CreateFails", [] { pt::failNext("DirectDrawCreate", E_FAIL); }, 0, 0, "Couldn't create DDraw\r\n"},
+    testing::Values(FailureCase{"NoCreateExport", [] { pt::removeExport("DDRAW.DLL", "DirectDrawCreate"); },
+                        0, 0, "Couldn't LoadLibrary DDraw\r\n"},
+        FailureCase{"CreateFails", [] { pt::failNext("DirectDrawCreate", E_FAIL); }, 0, 0,
+            "Couldn't create DDraw\r\n"},
         FailureCase{"NoDirectDraw2", [] { pt::removeInterface(IID_IDirectDraw2); }, 0x100, 2,
             "Couldn't QI DDraw2\r\n"},
         FailureCase{"NoDirectInput", [] { pt::removeModule("DINPUT.DLL"); }, 0x200, 2,
             "Couldn't LoadLibrary DInput\r\n"},
-        FailureCase{"CooperativeLevelRefused", [] { pt::failNext("IDirectDraw4::SetCooperativeLevel", E_FAIL); },
-            0, 2, "Couldn't Set coop level\r\n"},
+        FailureCase{"CooperativeLevelRefused",
+            [] { pt::failNext("IDirectDraw4::SetCooperativeLevel", E_FAIL); }, 0, 2,
+            "Couldn't Set coop level\r\n"},
         FailureCase{"NoPrimarySurface", [] { pt::failNext("IDirectDraw::CreateSurface", E_FAIL); }, 0, 2,
             "Couldn't CreateSurface\r\n"},
-        FailureCase{"DirectX3Surface", [] { pt::removeInterface(IID_IDirectDrawSurface3); }, 0x300, 2, nullptr},
-        FailureCase{"DirectX5Surface", [] { pt::removeInterface(IID_IDirectDrawSurface4); }, 0x500, 2, nullptr}),
+        FailureCase{
+            "DirectX3Surface", [] { pt::removeInterface(IID_IDirectDrawSurface3); }, 0x300, 2, nullptr},
+        FailureCase{
+            "DirectX5Surface", [] { pt::removeInterface(IID_IDirectDrawSurface4); }, 0x500, 2, nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

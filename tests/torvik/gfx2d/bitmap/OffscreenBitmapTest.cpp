@@ -150,8 +150,8 @@ TEST_F(OffscreenBitmapTest, RefusedSurfaceStillGivesTheBitmap)
 TEST_F(OffscreenBitmapTest, PlatformRefusesSizesItCannotHold)
 {
     openConsole(640, 480, TORVIK_CONSOLE_SYSTEM_MEMORY);
-    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-5, 10}, {10, -5}, {100000, 1}, {1, 100000},
-             {INT_MIN, 1}, {1, INT_MIN}}) {
+    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-5, 10}, {10, -5}, {100000, 1}, {1, 100000}, {INT_MIN, 1},
+             {1, INT_MIN}}) {
         Drawable* d = keep(newBitmap(w, h, 1));
         ASSERT_NE(d, nullptr) << w << " x " << h;
         EXPECT_NE(d->getLastResult(), 0) << w << " x " << h;
