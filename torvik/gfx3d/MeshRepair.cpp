@@ -82,36 +82,45 @@ bool lineMeets(const TestLine& line, const Box& box)
 }
 
 // A box around everything where the area test of `face` can pass, or false when that region
-// is not bounded (a face of no area). Each edge e alone gives the test's sum |e| d / 2 for a
-// point at distance d from the edge's line, so a passing point lies within 2 (A + t) / |e| of
-// every edge's line; near the two longest edges, meeting at angle w, that is within
-// (r1 + r2) / sin w of their common corner in the plane and min(r1, r2) off it.
+// is not bounded (a face of no area). In the face's plane the test's excess is the sum, over
+// the edges e the point lies outside of, of |e| times its distance from e's line, so a passing
+// point lies outside no edge by t / |e| or more: inside the triangle with each edge pushed out
+// by that much. Off the plane every distance only grows, and the excess is at least
+// h P / 2 - A at a height h (P the perimeter).
 bool reachOf(const FacePlane& face, Box& box)
 {
     const Point* p = face.corner;
-    double length[3];
-    for (int e = 0; e < 3; ++e) {
-        const Point d = p[(e + 1) % 3] - p[e];
-        length[e] = std::sqrt(dotOf(d, d));
-    }
     const double area = areaOf(p[0], p[1], p[2]);
-    // The shortest edge lies opposite the corner where the two longest meet.
-    const int shortest = static_cast<int>(std::min_element(length, length + 3) - length);
-    const double l1 = length[(shortest + 1) % 3], l2 = length[(shortest + 2) % 3];
-    if (!(area > 0.0) || !(l1 > 0.0) || !(l2 > 0.0))
+    Point along[3];
+    double length[3];
+    double size = 0.0;
+    for (int e = 0; e < 3; ++e) {
+        along[e] = p[(e + 1) % 3] - p[e];
+        length[e] = std::sqrt(dotOf(along[e], along[e]));
+        size = std::max({size, std::fabs(p[e].x), std::fabs(p[e].y), std::fabs(p[e].z)});
+    }
+    if (!(area > 0.0) || !(length[0] > 0.0) || !(length[1] > 0.0) || !(length[2] > 0.0))
         return false;
-    // Twice the tolerance covers the rounding of the test itself.
-    const double slack = area + 2.0 * areaTolerance;
-    const double r1 = 2.0 * slack / l1, r2 = 2.0 * slack / l2;
-    const double sine = 2.0 * area / (l1 * l2);
-    double reach = (r1 + r2) / sine + std::min(r1, r2);
-    const Point& corner = p[(shortest + 2) % 3];
-    reach += 1e-9 * (reach + std::fabs(corner.x) + std::fabs(corner.y) + std::fabs(corner.z)) + 1e-9;
-    if (!std::isfinite(reach))
-        return false;
-    box.low = {corner.x - reach, corner.y - reach, corner.z - reach};
-    box.high = {corner.x + reach, corner.y + reach, corner.z + reach};
-    return true;
+    const double longest = std::max({length[0], length[1], length[2]});
+    // Twice the tolerance, and more for large coordinates, covers the rounding of the test.
+    const double tolerance = 2.0 * areaTolerance + 1e-9 * longest * (longest + size);
+    const double height = 2.0 * (area + tolerance) / (length[0] + length[1] + length[2]);
+    for (int corner = 0; corner < 3; ++corner) {
+        // The corner between the edge leaving it (e1) and the edge arriving (e2, reversed):
+        // moving e1 out by d1 and e2 by d2 moves it by -(d2 u1 + d1 u2) / sin w.
+        const int e1 = corner, e2 = (corner + 2) % 3;
+        const Point u1 = along[e1] * (1.0 / length[e1]);
+        const Point u2 = along[e2] * (-1.0 / length[e2]);
+        const double sine = 2.0 * area / (length[e1] * length[e2]);
+        const double d1 = tolerance / length[e1], d2 = tolerance / length[e2];
+        const Point moved = p[corner] - (u1 * d2 + u2 * d1) * (1.0 / sine);
+        box.add(Box{moved, moved});
+    }
+    const double margin = height + 1e-9 * (size + longest) + 1e-12;
+    box.low = box.low - Point{margin, margin, margin};
+    box.high = box.high + Point{margin, margin, margin};
+    return std::isfinite(box.low.x) && std::isfinite(box.low.y) && std::isfinite(box.low.z)
+        && std::isfinite(box.high.x) && std::isfinite(box.high.y) && std::isfinite(box.high.z);
 }
 
 // A bounding-volume hierarchy over the faces' reach boxes; faces whose reach is unbounded or
@@ -132,7 +141,9 @@ public:
             // Without a normal no line crosses the plane.
             if (m.x == 0.0 && m.y == 0.0 && m.z == 0.0)
                 continue;
-            if (!reachOf(planes[j], boxes[j]) || !(boxes[j].high.x - boxes[j].low.x <= 4.0 * modelSize)) {
+            const bool bounded = reachOf(planes[j], boxes[j]);
+            const Point extent = boxes[j].high - boxes[j].low;
+            if (!bounded || !(std::max({extent.x, extent.y, extent.z}) <= 4.0 * modelSize)) {
                 always.push_back(static_cast<int>(j));
                 continue;
             }
