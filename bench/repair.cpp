@@ -139,17 +139,18 @@ MeshBuilderImpl* builderOf(const Model& model)
     return builder;
 }
 
-bool orientation(const Model& model)
+// `goal` 0: reported without a goal.
+bool orientation(const Model& model, double goal)
 {
     std::vector<int> ours, literal;
     const bench::Result result = bench::compare(
         rounds, 1, [&] { ours = fastFlips(model); }, [&] { literal = literalFlips(model); });
-    bench::report(model.name + " (" + std::to_string(ours.size()) + " flipped)", result, orientationGoal);
+    bench::report(model.name + " (" + std::to_string(ours.size()) + " flipped)", result, goal);
     if (ours != literal) {
         std::printf("  the two sides flipped different faces\n");
         return false;
     }
-    return result.median >= orientationGoal;
+    return result.median >= goal;
 }
 
 bool reduction(const Model& model)
@@ -188,7 +189,11 @@ int main()
     bool allMet = true;
     std::printf(
         "Orientation beside the plain algorithm (every face with every line), median of %d rounds\n", rounds);
-    allMet = orientation(torusModel(100, 50)) && allMet;
+    allMet = orientation(torusModel(100, 50), orientationGoal) && allMet;
+    // A sample model as it comes, no face turned.
+    const Model sample = loadModel("x/assimp/fromtruespace_bin32.x");
+    if (!sample.faces.empty())
+        orientation(sample, 0.0);
     std::printf(
         "Reduction at ratio %.2f beside meshopt_simplify to the same face count, median of %d rounds\n",
         reductionRatio, rounds);
