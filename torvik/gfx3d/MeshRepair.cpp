@@ -4,8 +4,9 @@
 // A line meets a face when the point where it crosses the face's plane passes the area test:
 // the three triangles that point makes with the edges exceed the face's area by less than
 // 0.0001. So a face is met not only on its triangle but in a region around it, wide for small
-// or thin faces; each face's box holds that whole region (bounded below), so leaving out the
-// faces whose box the line misses changes no count.
+// or thin faces; each face's box holds that whole region (reachOf shows why), so leaving out
+// the faces whose box the line misses changes no count. Faces whose region has no bound are
+// handed to every line.
 #include "gfx3d/MeshRepair.h"
 #include "gfx3d/MeshBuilderImpl.h"
 #include "torvik/Report.h"

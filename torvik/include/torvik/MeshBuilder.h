@@ -77,10 +77,10 @@ public:
     // or a face names a missing vertex. This builder is unchanged; the caller owns the copy.
     virtual MeshBuilder* newOrientedCopy(ProgressListener* listener) = 0;
     // 13: a new builder with all vertices and materials and fewer faces: up to
-    // vertexCount x (1 - ratio) of the shortest edges, in order of length, collapse with their two
-    // faces into their midpoint (the vertices stay, moved; faces left without area go). Null
-    // when `ratio` is outside 0.25-0.98, a face names a missing vertex or the builder cannot be
-    // made. This builder is unchanged; the caller owns the copy.
+    // vertexCount x (1 - ratio) of the shortest edges, in order of length (equal lengths in face
+    // order), collapse with their two faces into their midpoint (the vertices stay, moved; faces left without
+    // area go). Null when `ratio` is outside 0.25-0.98, a face names a missing vertex or the builder cannot
+    // be made. This builder is unchanged; the caller owns the copy.
     virtual MeshBuilder* newReducedCopy(float ratio, ProgressListener* listener) = 0;
     // 14: stores the billboard flag (a finalised billboard builder faces the camera) and returns
     // it. 15: the flag.
