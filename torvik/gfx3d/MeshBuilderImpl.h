@@ -31,6 +31,8 @@ public:
     int addColorMaterial(const char* name, unsigned diffuse, unsigned specular, unsigned emissive,
         float power, Texture* texture, int smooth) override;
     int loadFromMesh(const Mesh* mesh) override;
+    MeshBuilder* newOrientedCopy(ProgressListener* listener) override;
+    MeshBuilder* newReducedCopy(float ratio, ProgressListener* listener) override;
     int setBillboard(int flag) override;
     int isBillboard() override;
     Mesh* finalize(float weld, float smoothAngle) override;

@@ -17,6 +17,18 @@ struct D3DMATERIAL;
 class Mesh;
 class Texture;
 
+// The listener of a long builder operation (the oriented and reduced copies), supplied by the
+// caller and called on the caller's thread.
+class TORVIK_API ProgressListener {
+public:
+    // 0: the work done so far, from 0 on (the reduced copy's values may pass 1).
+    virtual void progress(float fraction) = 0;
+
+protected:
+    // Listeners are the caller's, never deleted through this interface.
+    virtual ~ProgressListener() = default;
+};
+
 // Library result codes of the mesh builder.
 constexpr int TORVIK_BUILDER_OUT_OF_MEMORY = -1120;
 constexpr int TORVIK_NO_MATERIAL = -1104;
@@ -58,7 +70,18 @@ public:
     // 11: replaces the content with the mesh's: its materials (first frame, no texture, smooth),
     // its vertices placed by its matrix (normals dropped) and its triangles with their materials.
     virtual int loadFromMesh(const Mesh* mesh) = 0;
-    // 12-13 (the oriented and reduced copies) come with the mesh repairs.
+    // 12: a new builder, a copy of this one in which every face whose winding disagrees with the
+    // outside of the model has its first two indices exchanged (decided by test lines cast from
+    // the face through the others); logs the count at level 3 ("3 Faces flipped normal.").
+    // Reports to `listener` (may be null) before each face. Null when the copy cannot be made
+    // or a face names a missing vertex. This builder is unchanged; the caller owns the copy.
+    virtual MeshBuilder* newOrientedCopy(ProgressListener* listener) = 0;
+    // 13: a new builder with all vertices and materials and fewer faces: up to
+    // vertexCount x (1 - ratio) of the shortest edges, in order of length (equal lengths in face
+    // order), collapse with their two faces into their midpoint (the vertices stay, moved; faces left without
+    // area go). Null when `ratio` is outside 0.25-0.98, a face names a missing vertex or the builder cannot
+    // be made. This builder is unchanged; the caller owns the copy.
+    virtual MeshBuilder* newReducedCopy(float ratio, ProgressListener* listener) = 0;
     // 14: stores the billboard flag (a finalised billboard builder faces the camera) and returns
     // it. 15: the flag.
     virtual int setBillboard(int flag) = 0;
