@@ -1,7 +1,7 @@
 // The oriented copy of a builder on models whose answers are known: a closed cube wound
 // outwards, the same cube with one face or several faces wound inwards, a single triangle, the
 // listener's values, the count line, and bad input.
-#include "../../console/ConsoleFixture.h"
+#include "ConsoleFixture.h"
 #include "gfx3d/MeshBuilderImpl.h"
 
 #include <gtest/gtest.h>
