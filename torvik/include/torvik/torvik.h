@@ -38,3 +38,4 @@
 #include "torvik/Video.h"
 #include "torvik/Mesh.h"
 #include "torvik/MeshBuilder.h"
+#include "torvik/XFile.h"
