@@ -128,6 +128,13 @@ HRESULT getData(XNode& node, Reader& reader)
     return result;
 }
 
+D3DCOLORVALUE colour(float r, float g, float b, float a)
+{
+    D3DCOLORVALUE c{};
+    c.r = r, c.g = g, c.b = b, c.a = a;
+    return c;
+}
+
 // "Mat" and the load's counter of unnamed materials, as "%g" writes it.
 std::string automaticName(XLoadContext& context)
 {
@@ -222,10 +229,10 @@ HRESULT readMaterial(XNode& node)
     D3DMATERIAL& record = node.record;
     record = D3DMATERIAL{};
     record.dwSize = sizeof(D3DMATERIAL);
-    record.diffuse = {face[0], face[1], face[2], face[3]};
+    record.diffuse = colour(face[0], face[1], face[2], face[3]);
     record.ambient = record.diffuse;
-    record.specular = {specular[0], specular[1], specular[2], 0.0f};
-    record.emissive = {emissive[0], emissive[1], emissive[2], 0.0f};
+    record.specular = colour(specular[0], specular[1], specular[2], 0.0f);
+    record.emissive = colour(emissive[0], emissive[1], emissive[2], 0.0f);
     record.power = power;
     return DXFILE_OK;
 }
@@ -442,7 +449,7 @@ long loadXFile(const char* fileName, Mesh*& mesh, TextureCache* cache, const Mat
     if (builder->getMaterials().empty() && root.children.size() > 0) {
         D3DMATERIAL white{};
         white.dwSize = sizeof white;
-        white.diffuse = white.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+        white.diffuse = white.ambient = colour(1.0f, 1.0f, 1.0f, 1.0f);
         builder->addMaterial(automaticName(context).c_str(), &white, nullptr, smooth);
     }
     mesh = builder->finalize(-1.0f, std::numbers::pi_v<float>);
