@@ -138,6 +138,64 @@ TEST(XFileParser, TheCubeReadsTheSameInTextBinaryAndCompressedForm)
     EXPECT_GT(vertices, 0u);
 }
 
+// A binary token stream, built token by token.
+struct Tokens {
+    std::string bytes;
+    Tokens& token(std::uint16_t code) { return raw(&code, 2); }
+    Tokens& dword(std::uint32_t value) { return raw(&value, 4); }
+    Tokens& name(const std::string& text)
+    {
+        return token(1).dword(static_cast<std::uint32_t>(text.size())).raw(text.data(), text.size());
+    }
+    Tokens& integers(std::initializer_list<std::uint32_t> values)
+    {
+        token(6).dword(static_cast<std::uint32_t>(values.size()));
+        for (std::uint32_t v : values)
+            dword(v);
+        return *this;
+    }
+    template <typename Float> Tokens& floats(std::initializer_list<double> values)
+    {
+        token(7).dword(static_cast<std::uint32_t>(values.size()));
+        for (double v : values) {
+            const Float f = static_cast<Float>(v);
+            raw(&f, sizeof f);
+        }
+        return *this;
+    }
+    Tokens& raw(const void* data, std::size_t size)
+    {
+        bytes.append(static_cast<const char*>(data), size);
+        return *this;
+    }
+};
+
+template <typename Float> std::string binaryTriangle(const char* header)
+{
+    Tokens t;
+    t.raw(header, 16).name("Mesh").token(10).integers({3});
+    t.floats<Float>({0, 0, 0, 1.5, 0, 0, 0, -2.25, 0}).integers({1, 3, 0, 1, 2}).token(11);
+    return t.bytes;
+}
+
+TEST(XFileParser, BinaryFilesWith32And64BitFloatsGiveTheTextData)
+{
+    Parser parser;
+    std::string text, single, twice;
+    std::vector<std::uint8_t> textMesh, singleMesh, doubleMesh;
+    ASSERT_EQ(walkFile(parser, "xof 0303txt 0032 Mesh { 3; 0;0;0;, 1.5;0;0;, 0;-2.25;0;; 1; 3;0,1,2;; }",
+                  text, &textMesh),
+        DXFILE_OK);
+    ASSERT_EQ(walkFile(parser, binaryTriangle<float>("xof 0303bin 0032"), single, &singleMesh), DXFILE_OK);
+    ASSERT_EQ(walkFile(parser, binaryTriangle<double>("xof 0302bin 0064"), twice, &doubleMesh), DXFILE_OK);
+    EXPECT_EQ(textMesh.size(), 4 + 36 + 4 + 16u);
+    EXPECT_EQ(singleMesh, textMesh);
+    EXPECT_EQ(doubleMesh, textMesh);
+    // The doubles of a 64-bit file are not 32-bit floats.
+    std::string out;
+    EXPECT_NE(walkFile(parser, binaryTriangle<float>("xof 0302bin 0064"), out), DXFILE_OK);
+}
+
 TEST(XFileParser, DataIsLaidOutByTemplate)
 {
     Parser parser;
