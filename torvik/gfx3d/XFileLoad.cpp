@@ -156,7 +156,7 @@ HRESULT readMesh(XNode& node)
         return DXFILEERR_BADVALUE;
     node.vertices.resize(vertexCount);
     for (Vector3D& v : node.vertices) {
-        float xyz[3];
+        float xyz[3] = {};
         in.floats(xyz, 3);
         v = Vector3D(xyz[0], xyz[1], xyz[2]);
     }
