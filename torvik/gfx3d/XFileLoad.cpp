@@ -335,7 +335,8 @@ void finish(XNode& node)
 {
     switch (node.kind) {
     case XKind::Mesh:
-        finishMesh(node);
+        if (!node.reference)
+            finishMesh(node);
         break;
     case XKind::MaterialList:
         finishMaterialList(node);

@@ -17,6 +17,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -205,13 +206,26 @@ TEST_F(XLoadTest, EverySampleLoadsOrIsRefusedAndAgreesWithAssimp)
         if (entry.path().filename() == "malformed_skinweights_oob.x")
             continue;
 
+        // Every vertex is used: no mesh went in twice (a frame referred to by an animation).
+        auto* ours = static_cast<MeshImpl*>(mesh);
+        std::vector<bool> used(ours->getVertices().size());
+        for (const std::uint16_t index : ours->getIndices())
+            used[index] = true;
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+
         Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+        const aiScene* scene = importer.ReadFile(
+            path, aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_Triangulate);
         ASSERT_NE(scene, nullptr) << importer.GetErrorString();
-        unsigned faces = 0;
+        unsigned faces = 0, vertices = 0;
         for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-            faces += scene->mMeshes[m]->mNumFaces;
-        EXPECT_EQ(static_cast<MeshImpl*>(mesh)->getIndices().size() / 3, faces);
+            faces += scene->mMeshes[m]->mNumFaces, vertices += scene->mMeshes[m]->mNumVertices;
+        EXPECT_EQ(ours->getIndices().size() / 3, faces);
+        // Where the file's own normals are smooth, both sides share the same corners.
+        const std::string file = entry.path().filename().string();
+        if (file == "sphere.x" || file == "tiger.x" || file == "sphere0.x") {
+            EXPECT_EQ(ours->getVertices().size(), vertices);
+        }
     }
 }
 
