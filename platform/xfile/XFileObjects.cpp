@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <new>
 
 const IID IID_IDirectXFileObject
@@ -248,7 +247,14 @@ public:
             std::ifstream in(static_cast<const char*>(source), std::ios::binary);
             if (!in)
                 return DXFILEERR_FILENOTFOUND;
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            in.seekg(0, std::ios::end);
+            const std::streamoff length = in.tellg();
+            in.seekg(0);
+            if (length < 0)
+                return DXFILEERR_BADFILE;
+            bytes.resize(static_cast<std::size_t>(length));
+            if (!in.read(reinterpret_cast<char*>(bytes.data()), length))
+                return DXFILEERR_BADFILE;
             begin = bytes.data(), size = bytes.size();
         } else if (options == DXFILELOAD_FROMMEMORY) {
             const auto* memory = static_cast<const DXFILELOADMEMORY*>(source);

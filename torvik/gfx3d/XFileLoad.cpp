@@ -331,6 +331,23 @@ void finishMaterialList(XNode& node)
             node.faceMaterials[f] = node.children[node.faceIndex[f]]->name;
 }
 
+// Exporters repeat a shared material inline in every mesh that uses it. An exact repeat of a
+// material the builder has under that name already is the same material: adding it again would
+// only make the faces of that name belong to both (the first keeps them, with an error line for
+// every face).
+void addMaterial(XNode& node)
+{
+    MeshBuilderImpl& builder = *node.context->builder;
+    const XNode* textureName = node.lastChild(XKind::TextureName);
+    Texture* texture = textureName ? textureName->texture : nullptr;
+    for (const BuilderMaterial& known : builder.getMaterials())
+        if (known.name == node.name && known.frames.size() == 1 && known.texture == texture
+            && known.smooth == node.context->smooth
+            && std::memcmp(&known.frames[0], &node.record, sizeof node.record) == 0)
+            return;
+    builder.addMaterial(node.name.c_str(), &node.record, texture, node.context->smooth);
+}
+
 void finish(XNode& node)
 {
     switch (node.kind) {
@@ -342,11 +359,8 @@ void finish(XNode& node)
         finishMaterialList(node);
         break;
     case XKind::Material:
-        if (!node.reference) {
-            const XNode* texture = node.lastChild(XKind::TextureName);
-            node.context->builder->addMaterial(
-                node.name.c_str(), &node.record, texture ? texture->texture : nullptr, node.context->smooth);
-        }
+        if (!node.reference)
+            addMaterial(node);
         break;
     default:
         break;

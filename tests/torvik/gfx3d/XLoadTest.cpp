@@ -131,6 +131,24 @@ TEST_F(XLoadTest, MaterialsAreNamedAndChosenAsTheFileSays)
     EXPECT_EQ(plain->getMaterialIndexCounts()[0], 6);
 }
 
+TEST_F(XLoadTest, AMaterialRepeatedExactlyInEveryMeshIsAddedOnce)
+{
+    const std::string triangle
+        = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; ";
+    const std::string red = named("red"), darker = "Material red { 0.5;0;0;1;; 5; 1;1;1;; 0;0;0;; }\n";
+    MeshImpl* same = load(header + triangle + red + "} }\n" + triangle + red + "} }\n");
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->getMaterialCount(), 1);
+    EXPECT_EQ(same->getMaterialIndexCounts()[0], 6);
+    EXPECT_FALSE(logged("-1 Error: Finalize: Double   Face <-> Material"));
+
+    // Two different materials of one name stay two; the faces of that name go to the first.
+    MeshImpl* clash = load(header + triangle + red + "} }\n" + triangle + darker + "} }\n");
+    ASSERT_NE(clash, nullptr);
+    EXPECT_EQ(clash->getMaterialCount(), 2);
+    EXPECT_EQ(clash->getMaterialIndexCounts()[0], 6);
+}
+
 TEST_F(XLoadTest, MatricesInsideMeshesApplyAndFrameMatricesDoNot)
 {
     const std::string shift = "FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,0,0,1;; }\n";
