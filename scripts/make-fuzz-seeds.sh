@@ -49,6 +49,14 @@ for song in test-c-major-scale test-2-tracks-type-1 test-2-tracks-type-2 test-ka
   cp "$root/tests/data/midi/jazz-soft/$song.mid" "$corpus/midi_file/"
 done
 
+# X files: the small checked-in samples (tests/data/x, see tests/data/SOURCES.md): text with
+# templates and references, binary with 32- and 64-bit floats, MSZIP-compressed.
+mkdir -p "$corpus/xfile"
+for model in assimp/test_cube_text assimp/test_cube_binary assimp/test_cube_compressed dxsdk/sphere0 \
+  dxsdk/cube_on_plane assimp/malformed_skinweights_oob; do
+  cp "$root/tests/data/x/$model.x" "$corpus/xfile/"
+done
+
 # AVI files: full 24-bit frames, and MJPEG with a PCM track, both tiny (ffmpeg's test pattern).
 mkdir -p "$corpus/avi_reader"
 ffmpeg -loglevel error -f lavfi -i "testsrc=size=16x12:rate=5:duration=0.6" -c:v rawvideo -pix_fmt bgr24 \

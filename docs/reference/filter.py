@@ -57,6 +57,7 @@ GROUPS = {
     "Texture.h": "gfx3d",
     "Mesh.h": "gfx3d",
     "MeshBuilder.h": "gfx3d",
+    "XFile.h": "gfx3d",
     "torvik.h": None,  # the umbrella: no declarations of its own
 }
 

@@ -31,6 +31,7 @@ public:
     int animate(float seconds) override;
     float getRadius() override;
     int setRadius(float radius) override;
+    int saveX(std::ostream& out) override;
     int getData(MeshVertexData* vertices, int* vertexCount, MeshFaceData* faces, int* faceCount,
         MeshMaterialData* materials, int* materialCount) override;
     int setPosition(float x, float y, float z) override;

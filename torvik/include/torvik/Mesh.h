@@ -12,6 +12,7 @@
 #include "torvik/Object3D.h"
 
 #include <cstdint>
+#include <iosfwd>
 
 class SoundBuffer;
 
@@ -69,7 +70,11 @@ public:
     // 8-9: the bounding radius, the largest distance of a vertex from the model's origin.
     virtual float getRadius() = 0;
     virtual int setRadius(float radius) = 0;
-    // 10 (writing an X file) comes with the X files.
+    // 10: writes the mesh in its own coordinates as a text X file: the materials (first frame,
+    // named Material0, Material1, ...), one frame holding the mesh, its triangles, the material
+    // of each triangle and the texture coordinates. The stream's buffer is given the classic
+    // locale and its fixed-notation flag is set (both stay). 0.
+    virtual int saveX(std::ostream& out) = 0;
     // 11: the counts and, into arrays the caller sizes by those counts, the vertices, triangles
     // and materials (first frame); any pointer may be null and is skipped. 0.
     virtual int getData(MeshVertexData* vertices, int* vertexCount, MeshFaceData* faces, int* faceCount,

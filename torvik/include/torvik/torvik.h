@@ -38,3 +38,4 @@
 #include "torvik/String.h"
 #include "torvik/Texture.h"
 #include "torvik/Video.h"
+#include "torvik/XFile.h"

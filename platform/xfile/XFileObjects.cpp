@@ -1,0 +1,298 @@
+// The X file parser's platform objects: the parser with its registered templates, the
+// enumerator of a parsed file, data objects, references and binary objects. Every object handed
+// out shares the parsed file, which lives until the last of them is released.
+#include "xfile/XModel.h"
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <new>
+
+const IID IID_IDirectXFileObject
+    = {0x8A5F9B01, 0x3C1D, 0x4E2A, {0x9B, 0x10, 0x58, 0x46, 0x69, 0x6C, 0x65, 0x01}};
+const IID IID_IDirectXFileData
+    = {0x8A5F9B02, 0x3C1D, 0x4E2A, {0x9B, 0x10, 0x58, 0x46, 0x69, 0x6C, 0x65, 0x02}};
+const IID IID_IDirectXFileDataReference
+    = {0x8A5F9B03, 0x3C1D, 0x4E2A, {0x9B, 0x10, 0x58, 0x46, 0x69, 0x6C, 0x65, 0x03}};
+const IID IID_IDirectXFileBinary
+    = {0x8A5F9B04, 0x3C1D, 0x4E2A, {0x9B, 0x10, 0x58, 0x46, 0x69, 0x6C, 0x65, 0x04}};
+
+namespace platform::xfile {
+
+namespace {
+
+// Reference counting shared by every object of the parser.
+template <typename Interface> class Counted : public Interface {
+public:
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override
+    {
+        const ULONG left = --references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    std::atomic<ULONG> references{1};
+};
+
+HRESULT copyName(const std::string& name, char* out, DWORD* length)
+{
+    if (!length)
+        return DXFILEERR_BADVALUE;
+    const DWORD needed = static_cast<DWORD>(name.size() + 1);
+    if (!out) {
+        *length = needed;
+        return DXFILE_OK;
+    }
+    if (*length < needed) {
+        *length = needed;
+        return DXFILEERR_BADVALUE;
+    }
+    std::memcpy(out, name.c_str(), needed);
+    *length = needed;
+    return DXFILE_OK;
+}
+
+class FileData final : public Counted<IDirectXFileData> {
+public:
+    FileData(std::shared_ptr<File> file, DataObject& object)
+        : file(std::move(file))
+        , object(object)
+    {
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDirectXFileObject || iid == IID_IDirectXFileData) {
+            *out = static_cast<IDirectXFileData*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT GetName(char* name, DWORD* length) override { return copyName(object.name, name, length); }
+    HRESULT GetId(GUID* id) override
+    {
+        if (!id)
+            return DXFILEERR_BADVALUE;
+        *id = object.id;
+        return DXFILE_OK;
+    }
+    HRESULT GetData(const char* member, DWORD* size, void** data) override
+    {
+        if (!size || !data)
+            return DXFILEERR_BADVALUE;
+        const HRESULT result = layOut(object, file->templates);
+        if (result != DXFILE_OK)
+            return result;
+        std::size_t offset = 0, bytes = object.data.size();
+        if (member) {
+            const DataObject::Span* found = nullptr;
+            for (const DataObject::Span& span : object.spans)
+                if (span.member == member)
+                    found = &span;
+            if (!found)
+                return DXFILEERR_BADDATAREFERENCE;
+            offset = found->offset, bytes = found->size;
+        }
+        *size = static_cast<DWORD>(bytes);
+        *data = bytes ? object.data.data() + offset : nullptr;
+        return DXFILE_OK;
+    }
+    HRESULT GetType(const GUID** type) override
+    {
+        static const GUID none{};
+        if (!type)
+            return DXFILEERR_BADVALUE;
+        *type = object.type ? &object.type->id : &none;
+        return DXFILE_OK;
+    }
+    HRESULT GetNextObject(IDirectXFileObject** child) override;
+
+private:
+    std::shared_ptr<File> file;
+    DataObject& object;
+    std::size_t nextChild = 0;
+};
+
+class FileReference final : public Counted<IDirectXFileDataReference> {
+public:
+    FileReference(std::shared_ptr<File> file, const Child& child)
+        : file(std::move(file))
+        , child(child)
+    {
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDirectXFileObject || iid == IID_IDirectXFileDataReference) {
+            *out = static_cast<IDirectXFileDataReference*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT GetName(char* name, DWORD* length) override { return copyName(child.name, name, length); }
+    HRESULT GetId(GUID* id) override
+    {
+        if (!id)
+            return DXFILEERR_BADVALUE;
+        *id = child.id;
+        return DXFILE_OK;
+    }
+    HRESULT Resolve(IDirectXFileData** data) override
+    {
+        if (!data)
+            return DXFILEERR_BADVALUE;
+        DataObject* target = nullptr;
+        if (!child.name.empty()) {
+            const auto found = file->byName.find(child.name);
+            if (found != file->byName.end())
+                target = found->second;
+        } else {
+            for (const auto& [id, object] : file->byId)
+                if (id == child.id && !target)
+                    target = object;
+        }
+        if (!target)
+            return DXFILEERR_NOTFOUND;
+        *data = new (std::nothrow) FileData(file, *target);
+        return *data ? DXFILE_OK : DXFILEERR_BADALLOC;
+    }
+
+private:
+    std::shared_ptr<File> file;
+    const Child& child;
+};
+
+HRESULT FileData::GetNextObject(IDirectXFileObject** out)
+{
+    if (!out)
+        return DXFILEERR_BADVALUE;
+    *out = nullptr;
+    if (nextChild >= object.children.size())
+        return DXFILEERR_NOMOREOBJECTS;
+    Child& child = object.children[nextChild++];
+    if (child.object)
+        *out = new (std::nothrow) FileData(file, *child.object);
+    else
+        *out = new (std::nothrow) FileReference(file, child);
+    return *out ? DXFILE_OK : DXFILEERR_BADALLOC;
+}
+
+class FileEnumerator final : public Counted<IDirectXFileEnumObject> {
+public:
+    explicit FileEnumerator(std::shared_ptr<File> file)
+        : file(std::move(file))
+    {
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (!(iid == IID_IUnknown))
+            return E_NOINTERFACE;
+        *out = static_cast<IUnknown*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT GetNextDataObject(IDirectXFileData** data) override
+    {
+        if (!data)
+            return DXFILEERR_BADVALUE;
+        *data = nullptr;
+        if (next >= file->objects.size())
+            return DXFILEERR_NOMOREOBJECTS;
+        *data = new (std::nothrow) FileData(file, *file->objects[next++]);
+        return *data ? DXFILE_OK : DXFILEERR_BADALLOC;
+    }
+
+private:
+    std::shared_ptr<File> file;
+    std::size_t next = 0;
+};
+
+class FileParser final : public Counted<IDirectXFile> {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (!(iid == IID_IUnknown))
+            return E_NOINTERFACE;
+        *out = static_cast<IUnknown*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT CreateEnumObject(void* source, DWORD options, IDirectXFileEnumObject** enumerator) override
+    {
+        if (!source || !enumerator)
+            return DXFILEERR_BADVALUE;
+        *enumerator = nullptr;
+        std::vector<std::uint8_t> bytes;
+        const std::uint8_t* begin = nullptr;
+        std::size_t size = 0;
+        if (options == DXFILELOAD_FROMFILE) {
+            std::ifstream in(static_cast<const char*>(source), std::ios::binary);
+            if (!in)
+                return DXFILEERR_FILENOTFOUND;
+            in.seekg(0, std::ios::end);
+            const std::streamoff length = in.tellg();
+            in.seekg(0);
+            if (length < 0)
+                return DXFILEERR_BADFILE;
+            bytes.resize(static_cast<std::size_t>(length));
+            if (!in.read(reinterpret_cast<char*>(bytes.data()), length))
+                return DXFILEERR_BADFILE;
+            begin = bytes.data(), size = bytes.size();
+        } else if (options == DXFILELOAD_FROMMEMORY) {
+            const auto* memory = static_cast<const DXFILELOADMEMORY*>(source);
+            begin = static_cast<const std::uint8_t*>(memory->lpMemory), size = memory->dSize;
+        } else {
+            return DXFILEERR_BADVALUE;
+        }
+        auto file = std::make_shared<File>();
+        file->templates = templates;
+        const HRESULT result = parse(begin, size, file->templates, file.get());
+        if (result != DXFILE_OK)
+            return result;
+        *enumerator = new (std::nothrow) FileEnumerator(std::move(file));
+        return *enumerator ? DXFILE_OK : DXFILEERR_BADALLOC;
+    }
+    HRESULT RegisterTemplates(void* data, DWORD size) override
+    {
+        if (!data)
+            return DXFILEERR_BADVALUE;
+        TemplateTable added = templates;
+        const HRESULT result = parse(static_cast<const std::uint8_t*>(data), size, added, nullptr);
+        if (result == DXFILE_OK)
+            templates = std::move(added);
+        return result;
+    }
+
+private:
+    TemplateTable templates;
+};
+
+}  // namespace
+
+}  // namespace platform::xfile
+
+HRESULT DirectXFileCreate(IDirectXFile** parser)
+{
+    if (!parser)
+        return DXFILEERR_BADVALUE;
+    *parser = new (std::nothrow) platform::xfile::FileParser;
+    return *parser ? DXFILE_OK : DXFILEERR_BADALLOC;
+}

@@ -1,0 +1,192 @@
+// Lays a data object's values out by its template: primitives packed without padding, arrays
+// sized by constants or by earlier members, nested templates inline, strings as pointers into the
+// object. Each array is checked against the values left before it is filled, so a file cannot
+// ask for more memory than its own values justify.
+#include "xfile/XModel.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace platform::xfile {
+
+namespace {
+
+constexpr int maxNesting = 32;
+
+class Layout {
+public:
+    Layout(DataObject& object, const TemplateTable& templates)
+        : object(object)
+        , templates(templates)
+        , scratch(maxNesting + 3)
+    {
+    }
+
+    HRESULT run()
+    {
+        const Template& type = *object.type;
+        std::vector<double> scalars(type.members.size(), 0);
+        for (std::size_t k = 0; k < type.members.size(); ++k) {
+            const std::size_t offset = object.data.size();
+            const HRESULT result = member(type.members[k], scalars, k, 0);
+            if (result != DXFILE_OK)
+                return result;
+            object.spans.push_back({type.members[k].name, offset, object.data.size() - offset});
+        }
+        return DXFILE_OK;
+    }
+
+private:
+    const Template* find(const std::string& name) const
+    {
+        const auto found = templates.find(templateKey(name));
+        return found == templates.end() ? nullptr : found->second.get();
+    }
+
+    // Whether an element of the member's type takes at least one value.
+    bool takesValues(const Member& m, int nesting) const
+    {
+        if (m.type != Type::Template)
+            return true;
+        const Template* type = find(m.typeName);
+        if (!type || nesting > maxNesting)
+            return false;
+        for (const Member& inner : type->members)
+            if (takesValues(inner, nesting + 1))
+                return true;
+        return false;
+    }
+
+    HRESULT member(const Member& m, std::vector<double>& scalars, std::size_t index, int nesting)
+    {
+        if (nesting > maxNesting)
+            return DXFILEERR_BADTYPE;
+        const Template* type = nullptr;
+        if (m.type == Type::Template && !(type = find(m.typeName)))
+            return DXFILEERR_NOTEMPLATE;
+        std::uint64_t count = 1;
+        for (const Dimension& d : m.dimensions) {
+            const double size = d.member >= 0 ? scalars[d.member] : d.count;
+            if (!(size >= 0 && size <= 0xFFFFFFFF))
+                return DXFILEERR_BADARRAYSIZE;
+            count *= static_cast<std::uint64_t>(size);
+            if (count > 0xFFFFFFFF)
+                return DXFILEERR_BADARRAYSIZE;
+        }
+        if (!takesValues(m, nesting))
+            return DXFILE_OK;
+        if (count > object.values.size() - next)
+            return DXFILEERR_BADARRAYSIZE;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (type) {
+                std::vector<double>& inner = scratch[nesting + 1];
+                inner.assign(type->members.size(), 0);
+                for (std::size_t k = 0; k < type->members.size(); ++k) {
+                    const HRESULT result = member(type->members[k], inner, k, nesting + 1);
+                    if (result != DXFILE_OK)
+                        return result;
+                }
+                continue;
+            }
+            if (next >= object.values.size())
+                return DXFILEERR_NOMOREDATA;
+            const Value& value = object.values[next++];
+            const HRESULT result = primitive(m.type, value);
+            if (result != DXFILE_OK)
+                return result;
+            if (m.dimensions.empty())
+                scalars[index] = value.number;
+        }
+        return DXFILE_OK;
+    }
+
+    template <typename T> void put(T value)
+    {
+        const std::size_t at = object.data.size();
+        object.data.resize(at + sizeof value);
+        std::memcpy(object.data.data() + at, &value, sizeof value);
+    }
+
+    // An integer of type T from a number, clamped to T's range (NaN becomes 0).
+    template <typename T> void putInteger(double number)
+    {
+        using Limits = std::numeric_limits<T>;
+        T value = 0;
+        if (number >= static_cast<double>(Limits::max()))
+            value = Limits::max();
+        else if (number <= static_cast<double>(Limits::lowest()))
+            value = Limits::lowest();
+        else if (number == number)
+            value = static_cast<T>(number);
+        put(value);
+    }
+
+    HRESULT primitive(Type type, const Value& value)
+    {
+        if ((type == Type::String) != (value.text >= 0))
+            return DXFILEERR_BADVALUE;
+        switch (type) {
+        case Type::Word:
+            putInteger<std::uint16_t>(value.number);
+            break;
+        case Type::Dword:
+            putInteger<std::uint32_t>(value.number);
+            break;
+        case Type::Sword:
+            putInteger<std::int16_t>(value.number);
+            break;
+        case Type::Sdword:
+            putInteger<std::int32_t>(value.number);
+            break;
+        case Type::Char:
+            putInteger<std::int8_t>(value.number);
+            break;
+        case Type::Uchar:
+            putInteger<std::uint8_t>(value.number);
+            break;
+        case Type::Float: {
+            constexpr double largest = std::numeric_limits<float>::max();
+            const double n = value.number;
+            put(n > largest        ? std::numeric_limits<float>::infinity()
+                    : n < -largest ? -std::numeric_limits<float>::infinity()
+                                   : static_cast<float>(n));
+            break;
+        }
+        case Type::Double:
+            put(value.number);
+            break;
+        case Type::String:
+            put(object.strings[value.text].c_str());
+            break;
+        case Type::Template:
+            return DXFILEERR_BADTYPE;
+        }
+        return DXFILE_OK;
+    }
+
+    DataObject& object;
+    const TemplateTable& templates;
+    std::size_t next = 0;
+    // The member values of the template elements being laid out, one list per nesting level.
+    std::vector<std::vector<double>> scratch;
+};
+
+}  // namespace
+
+HRESULT layOut(DataObject& object, const TemplateTable& templates)
+{
+    if (object.laidOut)
+        return object.layoutResult;
+    object.laidOut = true;
+    if (!object.type)
+        return object.layoutResult = DXFILEERR_NOTEMPLATE;
+    object.layoutResult = Layout(object, templates).run();
+    if (object.layoutResult != DXFILE_OK) {
+        object.data.clear();
+        object.spans.clear();
+    }
+    return object.layoutResult;
+}
+
+}  // namespace platform::xfile

@@ -1,0 +1,92 @@
+// The X file parser's model: templates (members with their types and array sizes), parsed data
+// objects (their values in file order, strings and children) and a parsed file with its names.
+// The parser fills it; the objects of the platform interface read from it.
+#pragma once
+
+#include "platform/xfile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::xfile {
+
+enum class Type : std::uint8_t { Word, Dword, Float, Double, Char, Uchar, Sword, Sdword, String, Template };
+
+// An array size: a fixed count, or the value of an earlier member of the same template.
+struct Dimension {
+    std::uint32_t count = 0;
+    int member = -1;
+};
+
+struct Member {
+    Type type = Type::Dword;
+    std::string typeName;
+    std::string name;
+    std::vector<Dimension> dimensions;
+};
+
+struct Template {
+    std::string name;
+    GUID id{};
+    std::vector<Member> members;
+};
+
+// Templates by lower-case name: files in the wild do not agree on the case of the names.
+using TemplateTable = std::unordered_map<std::string, std::shared_ptr<const Template>>;
+std::string templateKey(const std::string& name);
+
+// One value of a data object: a number, or (text >= 0) the object's string of that index.
+struct Value {
+    double number;
+    std::int32_t text;
+};
+
+struct DataObject;
+
+// A child: a nested data object, a reference by name and/or GUID, or skipped binary data.
+struct Child {
+    std::unique_ptr<DataObject> object;
+    std::string name;
+    GUID id{};
+};
+
+struct DataObject {
+    std::shared_ptr<const Template> type;
+    std::string name;
+    GUID id{};
+    std::vector<Value> values;
+    std::vector<std::string> strings;
+    std::vector<Child> children;
+
+    // The data as the template lays it out, made on the first request.
+    struct Span {
+        std::string member;
+        std::size_t offset, size;
+    };
+    bool laidOut = false;
+    HRESULT layoutResult = DXFILE_OK;
+    std::vector<std::uint8_t> data;
+    std::vector<Span> spans;
+};
+
+struct File {
+    TemplateTable templates;
+    std::vector<std::unique_ptr<DataObject>> objects;
+    std::unordered_map<std::string, DataObject*> byName;
+    std::vector<std::pair<GUID, DataObject*>> byId;
+};
+
+// Parses an X file image: its templates are added to `templates`; with a `file`, its data
+// objects are kept there (the templates they name looked up in `templates`).
+HRESULT parse(const std::uint8_t* bytes, std::size_t size, TemplateTable& templates, File* file);
+
+// Inflates the MSZIP blocks that follow a compressed file's header into `out`.
+HRESULT inflateBlocks(const std::uint8_t* bytes, std::size_t size, std::vector<std::uint8_t>& out);
+
+// Fills the object's data and spans from its values by its template's layout (once).
+HRESULT layOut(DataObject& object, const TemplateTable& templates);
+
+}  // namespace platform::xfile
