@@ -104,6 +104,8 @@ int MeshImpl::collideAt(const Placement* mine, Mesh* other, const Placement* oth
     if (!mine || !other || !others)
         return -1;
     auto& otherMesh = *static_cast<MeshImpl*>(other);
+    ensureCollisionModel();
+    otherMesh.ensureCollisionModel();
     int contacts = 0;
     int result = platform::collide::collide(poseOf(*mine), collisionModel, poseOf(*others),
         otherMesh.collisionModel, platform::collide::firstContact, &contacts);
@@ -261,8 +263,11 @@ HRESULT MeshImpl::buildVertexBuffers()
     return 0;
 }
 
-void MeshImpl::buildCollisionModel()
+void MeshImpl::ensureCollisionModel()
 {
+    if (collisionModelTried)
+        return;
+    collisionModelTried = true;
     if (collisionModel.beginModel() != platform::collide::ok)
         return;
     for (std::size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {

@@ -1,6 +1,6 @@
 // The builder's way to meshes and back: finalisation into a mesh with its Direct3D materials,
-// vertex buffers and collision model, the ready-made cube, sphere and disc, and reading a mesh
-// back into the lists.
+// vertex buffers (the collision model waits for the first collision test), the ready-made cube, sphere and
+// disc, and reading a mesh back into the lists.
 #include "core/Tracking.h"
 #include "gfx3d/MeshBuilderImpl.h"
 #include "gfx3d/MeshImpl.h"
@@ -81,7 +81,6 @@ Mesh* MeshBuilderImpl::finalize(float weld, float smoothAngle)
     }
     if ((lastError = mesh->buildVertexBuffers()) != 0)
         return nullptr;
-    mesh->buildCollisionModel();
     return handOut(std::move(mesh));
 }
 
@@ -118,7 +117,6 @@ Mesh* MeshBuilderImpl::makeSphere(const Vector3D* position, float radius, Textur
         return nullptr;
     if (position)
         mesh->setPosition(position->x, position->y, position->z);
-    mesh->buildCollisionModel();
     return handOut(std::move(mesh));
 }
 

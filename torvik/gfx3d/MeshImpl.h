@@ -55,8 +55,6 @@ public:
     MeshMaterial& addMaterial(std::string name, int frameCapacity, Texture* texture, int smooth);
     // Builds every material's vertex buffer; 0 or the first failure (also kept as last error).
     HRESULT buildVertexBuffers();
-    // The collision model of the triangles in index order; a failure leaves it unbuilt.
-    void buildCollisionModel();
     void setLastError(int error) { lastError = error; }
 
     const std::vector<D3DVERTEX>& getVertices() const { return geometry.vertices; }
@@ -69,12 +67,17 @@ public:
 private:
     // The material whose index range holds triangle `triangle`, or -1.
     int materialOfTriangle(int triangle) const;
+    // The collision model of the triangles in index order, built at the first collision test
+    // (most meshes never collide, and the tree costs more than the rest of loading); a failure
+    // leaves it unbuilt.
+    void ensureCollisionModel();
 
     bool billboard;
     int lastError = 0;
     MeshGeometry geometry;
     std::vector<std::unique_ptr<MeshMaterial>> materials;
     platform::collide::Model collisionModel;
+    bool collisionModelTried = false;
 };
 
 // A new mesh for a producer, null without a 3D screen.
