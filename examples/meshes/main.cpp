@@ -212,7 +212,9 @@ int main()
     // A 64 x 64 texture with its whole mipmap chain (-1): 7 levels, down to 1 x 1. The Drawable
     // operations work on the current level; buildMipmaps fills the smaller ones from level 0.
     Texture* texture = newTexture(64, 64, -1, 0);
-    texture->fillRect(0, 0, 64, 64, getColor(255, 255, 255));
+    texture->lock(1, 0);  // pixel drawing happens inside lock/unlock, as on any Drawable
+    texture->fillRect(0, 0, 63, 63, getColor(255, 255, 255));
+    texture->unlock();
     texture->buildMipmaps();
     texture->setLevel(2);
     std::printf("meshes: texture: %d levels, level %d is %d x %d\n", texture->getLevelCount(),
@@ -224,7 +226,9 @@ int main()
     // A cache over loose files (its stream owned, so released with it): a 24-bit BMP becomes a
     // texture with its mipmap chain on the first request; the same name answers the same one.
     Drawable* picture = newBitmap(32, 32, 0);
-    picture->fillRect(0, 0, 32, 32, getColor(40, 200, 40));
+    picture->lock(1, 0);
+    picture->fillRect(0, 0, 31, 31, getColor(40, 200, 40));
+    picture->unlock();
     std::ofstream out("picture.bmp", std::ios::binary);
     picture->writeImage(out, 1);
     out.close();
@@ -247,7 +251,8 @@ int main()
     const Rect beside{40, 0, 72, 32};
     screen3D->drawQuad(nullptr, &beside, topLeft, bottomRight);
     screen3D->endScene();
-    std::printf("meshes: white quad: %d pixels\n", litPixels(screen, beside));
+    std::printf("meshes: textured quad: %d pixels, white quad: %d pixels\n", litPixels(screen, corner),
+        litPixels(screen, beside));
     // [quad]
 
     // [orient]
