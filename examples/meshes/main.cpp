@@ -256,8 +256,8 @@ int main()
     // [quad]
 
     // [orient]
-    // The cube read back with getData into a builder of its own. The ready-made cube's triangles
-    // turn clockwise as seen from inside it: the oriented copy turns them to face outwards (and
+    // The cube read back with getData into a builder of its own, every triangle turned inside out
+    // (its first two indices exchanged): the oriented copy turns them back to face outwards (and
     // logs how many it flipped), reporting to the listener before each face.
     int cubeVertices = 0, cubeFaces = 0;
     cube->getData(nullptr, &cubeVertices, nullptr, &cubeFaces, nullptr, nullptr);
@@ -272,7 +272,7 @@ int main()
         wrong->addVertex(&position, uv);
     }
     for (const MeshFaceData& face : sides)
-        wrong->addFace(static_cast<short>(face.index[0]), static_cast<short>(face.index[1]),
+        wrong->addFace(static_cast<short>(face.index[1]), static_cast<short>(face.index[0]),
             static_cast<short>(face.index[2]), face.material);
     Progress orienting;
     MeshBuilder* oriented = wrong->newOrientedCopy(&orienting);

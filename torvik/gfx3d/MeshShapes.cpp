@@ -13,8 +13,10 @@ int fillCube(MeshBuilderImpl& builder, unsigned colour, float size)
     const float uv[2] = {0.0f, 0.0f};
     for (const Vector3D& corner : corners)
         builder.addVertex(&corner, uv);
-    const short faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 5, 1}, {0, 4, 5}, {3, 2, 6},
-        {2, 6, 7}, {0, 3, 4}, {3, 7, 4}, {1, 5, 6}, {1, 6, 2}};
+    // Two triangles a side, each turning clockwise seen from outside, which is the side the
+    // device draws (it culls counter-clockwise triangles), so that the normals point outwards.
+    const short faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}, {3, 6, 2},
+        {3, 7, 6}, {0, 4, 3}, {3, 4, 7}, {1, 6, 5}, {1, 2, 6}};
     for (const auto& face : faces)
         builder.addFace(face[0], face[1], face[2], 0);
     return builder.getLastError();

@@ -3,10 +3,12 @@
 // listener's values, the count line, and bad input.
 #include "ConsoleFixture.h"
 #include "gfx3d/MeshBuilderImpl.h"
+#include "torvik/Mesh.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,28 @@ TEST_F(OrientTest, ACubeWoundOutwardsKeepsEveryFace)
     EXPECT_EQ(outwards(*copy), std::vector<bool>(12, true));
     for (std::size_t f = 0; f < 12; ++f)
         EXPECT_EQ(copy->getFaces()[f].vertex[0], source->getFaces()[f].vertex[0]);
+    EXPECT_EQ(countLines("Info: 0 Faces flipped normal."), 1);
+}
+
+// The ready-made cube: every triangle faces outwards (the side the device draws), and the two
+// triangles of each side share its diagonal, so that the side is covered once, without a gap.
+TEST_F(OrientTest, TheReadyMadeCubeFacesOutwardsAndCoversEachSideOnce)
+{
+    BuilderPtr builder(static_cast<MeshBuilderImpl*>(newMeshBuilder()));
+    Mesh* mesh = builder->makeCube(0xFFFFFF, 2.0f);  // null without a 3D screen: the lists stay
+    if (mesh)
+        mesh->release();
+    ASSERT_EQ(builder->getFaces().size(), 12u);
+    EXPECT_EQ(outwards(*builder), std::vector<bool>(12, true));
+    for (std::size_t side = 0; side < 6; ++side) {
+        std::set<int> corners;
+        for (std::size_t t = 0; t < 2; ++t)
+            for (int k = 0; k < 3; ++k)
+                corners.insert(builder->getFaces()[2 * side + t].vertex[k]);
+        EXPECT_EQ(corners.size(), 4u) << "side " << side;
+    }
+    BuilderPtr copy = oriented(*builder);
+    ASSERT_TRUE(copy);
     EXPECT_EQ(countLines("Info: 0 Faces flipped normal."), 1);
 }
 
