@@ -1,8 +1,9 @@
 // meshes: models made with the mesh builder and drawn on the 3D screen. A grid built vertex by
 // vertex and finalised with welding and a smoothing angle, the ready-made cube, sphere and
 // billboard disc, meshes drawn directly and through the batch, moved, read back and tested for
-// collision, textures with mipmap levels and a texture cache over loose files, and the oriented
-// and reduced copies of a builder with a progress listener. Prints what it reads back.
+// collision, textures with mipmap levels and a texture cache over loose files, a mesh saved as an
+// X file and loaded back, and the oriented and reduced copies of a builder with a progress
+// listener. Prints what it reads back.
 #include <torvik/torvik.h>
 
 #include <platform/d3d.h>
@@ -293,10 +294,26 @@ int main()
         reducing.calls, builder->newReducedCopy(0.1f, nullptr) ? "made" : "null");
     // [reduce]
 
+    // [xfile]
+    // A mesh written as a text X file with saveX, and read back with loadXFile, which puts every
+    // mesh of a file (text, binary or compressed) into one new mesh, its textures from a cache.
+    {
+        std::ofstream file("cube.x");
+        cube->saveX(file);
+    }
+    Mesh* loaded = nullptr;
+    long read = loadXFile("cube.x", loaded, cache, 1.0f, 1);
+    int loadedFaces = 0;
+    if (loaded)
+        loaded->getData(nullptr, nullptr, nullptr, &loadedFaces, nullptr, nullptr);
+    std::printf("meshes: cube.x read back: result %ld, %d faces; missing.x: %s\n", read, loadedFaces,
+        loadXFile("missing.x", loaded, cache, 1.0f, 1) != 0 ? "refused" : "read");
+    // [xfile]
+
     // [release]
     // Meshes and builders are the program's, ended with release; the cache releases its
     // textures (and here its stream), the console the 3D screen.
-    for (Mesh* mesh : {grid, cube, sphere, disc, facing, coarse})
+    for (Mesh* mesh : {grid, cube, sphere, disc, facing, coarse, loaded})
         if (mesh)
             mesh->release();
     for (MeshBuilder* made : {builder, wrong, oriented, reduced})
