@@ -5,6 +5,7 @@
 #include "dmusic/Classes.h"
 #include "dmusic/MidiFile.h"
 #include "host/Fault.h"
+#include "host/WideChar.h"
 
 #include <fstream>
 
@@ -14,34 +15,6 @@ namespace {
 
 // Larger files are no songs this stand-in plays.
 constexpr std::streamoff maximumSongBytes = 16 << 20;
-
-// UTF-16 up to the terminator or `limit` units, as UTF-8.
-std::string narrow(const WCHAR* text, size_t limit)
-{
-    std::string out;
-    for (size_t i = 0; i < limit && text[i]; ++i) {
-        uint32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < limit && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF)
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | unit >> 6);
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else if (unit < 0x10000) {
-            out += static_cast<char>(0xE0 | unit >> 12);
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | unit >> 18);
-            out += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return out;
-}
 
 HRESULT readSong(const std::string& path, std::vector<uint8_t>& song)
 {
@@ -77,7 +50,7 @@ HRESULT Loader::SetSearchDirectory(REFGUID, const WCHAR* path, BOOL)
     if (!path)
         return E_POINTER;
     std::lock_guard<std::mutex> guard(lock);
-    searchDirectory = narrow(path, DMUS_MAX_FILENAME);
+    searchDirectory = host::narrowName(path, DMUS_MAX_FILENAME);
     return S_OK;
 }
 
@@ -92,7 +65,7 @@ HRESULT Loader::GetObject(DMUS_OBJECTDESC* desc, REFIID iid, void** object)
         return E_INVALIDARG;
     if ((desc->dwValidData & DMUS_OBJ_CLASS) && desc->guidClass != CLSID_DirectMusicSegment)
         return DMUS_E_TYPE_UNSUPPORTED;
-    std::string name = narrow(desc->wszFileName, DMUS_MAX_FILENAME);
+    std::string name = host::narrowName(desc->wszFileName, DMUS_MAX_FILENAME);
     if (name.empty())
         return DMUS_E_LOADER_FAILEDOPEN;
     std::string path = name;

@@ -36,7 +36,4 @@ IMediaStream* newVideoMediaStream(
     std::shared_ptr<StreamClock> clock, IUnknown* directDraw, FileBinding** binding);
 IAudioData* newAudioData();
 
-// The UTF-8 form of a wide-character name (WideChar.cpp).
-std::string narrowName(LPCWSTR name);
-
 }  // namespace platform::media

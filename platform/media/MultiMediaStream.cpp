@@ -2,6 +2,7 @@
 // only, one audio and one video media stream at most, each bound to the file's best stream of
 // its kind when the file is opened; running starts the clock that video samples keep to.
 #include "host/Fault.h"
+#include "host/WideChar.h"
 #include "media/Classes.h"
 #include "media/MediaStreams.h"
 
@@ -112,7 +113,7 @@ public:
             return E_POINTER;
         if (opened || (!audio && !video))
             return E_INVALIDARG;
-        std::string path = narrowName(fileName);
+        std::string path = host::narrowName(fileName);
         for (FileBinding* binding : {audioBinding, videoBinding})
             if (binding)
                 if (HRESULT result = binding->bind(path))

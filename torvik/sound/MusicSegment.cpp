@@ -2,9 +2,9 @@
 #include "sound/MusicSegment.h"
 
 #include "core/Tracking.h"
+#include "platform/host.h"
 #include "sound/CurrentDevice.h"
 #include "sound/SoundStream.h"
-#include "sound/WideText.h"
 #include "torvik/SoundBuffer.h"
 #include "torvik/SoundDevice.h"
 
@@ -74,7 +74,8 @@ void MusicSegment::load(const char* fileName)
     desc.guidClass = CLSID_DirectMusicSegment;
     desc.dwValidData = DMUS_OBJ_CLASS | DMUS_OBJ_FILENAME;
     // A name that does not fit the record is refused rather than cut to another file's name.
-    if (!loader || !toWide(fileName, desc.wszFileName, DMUS_MAX_FILENAME)) {
+    if (!loader || !fileName
+        || MultiByteToWideChar(CP_ACP, 0, fileName, -1, desc.wszFileName, DMUS_MAX_FILENAME) == 0) {
         result = E_INVALIDARG;
         return;
     }

@@ -5,10 +5,10 @@
 
 #include "sound/CurrentDevice.h"
 #include "sound/SoundFormat.h"
-#include "sound/WideText.h"
 #include "torvik/Report.h"
 
 #include "platform/com.h"
+#include "platform/host.h"
 
 #include <unistd.h>
 
@@ -76,9 +76,10 @@ void SoundDevice::setUpMusic(HWND window)
         return;
     }
     ReportInfo("Created loader.", 4);
-    char directory[maxWidePath];
-    WCHAR wide[maxWidePath];
-    if (getcwd(directory, sizeof directory) && toWide(directory, wide, maxWidePath))
+    char directory[DMUS_MAX_FILENAME];
+    WCHAR wide[DMUS_MAX_FILENAME];
+    if (getcwd(directory, sizeof directory)
+        && MultiByteToWideChar(CP_ACP, 0, directory, -1, wide, DMUS_MAX_FILENAME) != 0)
         loader->SetSearchDirectory(GUID_DirectMusicAllTypes, wide, FALSE);
     performance->AddNotificationType(GUID_NOTIFICATION_SEGMENT);
 }

@@ -5,6 +5,7 @@
 #include "core/Tracking.h"
 #include "gfx2d/Display.h"
 #include "gfx2d/ScreenDisplay.h"
+#include "platform/host.h"
 #include "platform/media.h"
 #include "torvik/Bitmaps.h"
 #include "torvik/Report.h"

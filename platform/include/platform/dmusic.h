@@ -7,7 +7,6 @@
 #include "platform/dsound.h"
 #include "platform/types.h"
 
-using WCHAR = uint16_t;  // a UTF-16 code unit, as the platform's wide strings
 using MUSIC_TIME = int32_t;
 using REFERENCE_TIME = int64_t;
 

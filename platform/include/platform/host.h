@@ -197,6 +197,13 @@ PLATFORM_API BOOL CloseHandle(HANDLE object);
 
 // ---- Debugger output, modules, version -------------------------------------------------------
 PLATFORM_API void OutputDebugStringA(LPCSTR text);
+
+// Code pages: this platform's is UTF-8, and wide strings are UTF-16.
+constexpr UINT CP_ACP = 0;
+// Converts `bytes` bytes (-1: up to and with the terminator) of `text` to UTF-16; the count of
+// units written, or 0 when `wide` is too small or the text is malformed.
+PLATFORM_API int MultiByteToWideChar(
+    UINT codePage, DWORD flags, LPCSTR text, int bytes, WCHAR* wide, int wideCount);
 PLATFORM_API HMODULE LoadLibraryA(LPCSTR name);
 PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 PLATFORM_API BOOL FreeLibrary(HMODULE module);

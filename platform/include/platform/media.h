@@ -190,16 +190,8 @@ PLATFORM_API HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples,
     DWORD flags, LONG* samplesWritten, LONG* bytesWritten);
 
 // ---- Multimedia streams ----------------------------------------------------------------------
-using WCHAR = uint16_t;  // a UTF-16 code unit, as the platform's wide strings
-using LPCWSTR = const WCHAR*;
 using MSPID = GUID;
 using REFMSPID = const MSPID&;
-
-constexpr UINT CP_ACP = 0;
-// Converts `bytes` bytes (-1: up to and with the terminator) of `text` (UTF-8 on this platform)
-// to UTF-16; the count of units written, or 0 when `wide` is too small or the text is malformed.
-PLATFORM_API int MultiByteToWideChar(
-    UINT codePage, DWORD flags, LPCSTR text, int bytes, WCHAR* wide, int wideCount);
 
 // The classes of the multimedia streams, made with CoCreateInstance (platform/com.h).
 PLATFORM_API extern const GUID CLSID_AMMultiMediaStream;

@@ -29,6 +29,8 @@ using COLORREF = uint32_t;
 using LPVOID = void*;
 using LPCSTR = const char*;
 using LPSTR = char*;
+using WCHAR = uint16_t;  // a UTF-16 code unit, as the platform's wide strings
+using LPCWSTR = const WCHAR*;
 
 #ifndef TRUE
 #define TRUE 1

@@ -2,6 +2,7 @@
 // any order against the pictures we stored and against ffmpeg's own decode, the 16-bit layout,
 // the sound track by sample position, and files that are not what they claim.
 #include "MediaFiles.h"
+#include "platform/host.h"
 #include "platform/media.h"
 #include "platform/testing.h"
 

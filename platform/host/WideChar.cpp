@@ -1,5 +1,10 @@
-// Code page conversion of names: this platform's code page is UTF-8, and wide strings are UTF-16.
-#include "media/MediaStreams.h"
+// Code page conversion of names (platform/host.h, host/WideChar.h): this platform's code page is
+// UTF-8, and wide strings are UTF-16.
+#include "host/WideChar.h"
+
+#include "platform/host.h"
+
+#include <string>
 
 namespace {
 
@@ -71,15 +76,15 @@ int MultiByteToWideChar(UINT, DWORD, LPCSTR text, int bytes, WCHAR* wide, int wi
     return written;
 }
 
-namespace platform::media {
+namespace platform::host {
 
-std::string narrowName(LPCWSTR name)
+std::string narrowName(LPCWSTR name, size_t limit)
 {
     std::string out;
-    for (; name && *name; ++name) {
+    for (LPCWSTR end = name ? name + limit : nullptr; name && name != end && *name; ++name) {
         char32_t code = *name;
         // A surrogate pair is one code point; a lone surrogate stands for itself.
-        if (code >= 0xD800 && code < 0xDC00 && name[1] >= 0xDC00 && name[1] < 0xE000) {
+        if (code >= 0xD800 && code < 0xDC00 && name + 1 != end && name[1] >= 0xDC00 && name[1] < 0xE000) {
             code = 0x10000 + ((code - 0xD800) << 10) + (name[1] - 0xDC00);
             ++name;
         }
@@ -88,4 +93,4 @@ std::string narrowName(LPCWSTR name)
     return out;
 }
 
-}  // namespace platform::media
+}  // namespace platform::host
