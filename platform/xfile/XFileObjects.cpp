@@ -3,7 +3,8 @@
 // out shares the parsed file, which lives until the last of them is released.
 #include "xfile/XModel.h"
 
-#include <atomic>
+#include "host/Object.h"
+
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -20,22 +21,6 @@ const IID IID_IDirectXFileBinary
 namespace platform::xfile {
 
 namespace {
-
-// Reference counting shared by every object of the parser.
-template <typename Interface> class Counted : public Interface {
-public:
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    std::atomic<ULONG> references{1};
-};
 
 HRESULT copyName(const std::string& name, char* out, DWORD* length)
 {
@@ -55,26 +40,23 @@ HRESULT copyName(const std::string& name, char* out, DWORD* length)
     return DXFILE_OK;
 }
 
-class FileData final : public Counted<IDirectXFileData> {
+class FileData final : public host::Object<FileData, IDirectXFileData> {
 public:
+    static constexpr const char* interfaceName = "IDirectXFileData";
+    static std::span<const Interface> interfaces()
+    {
+        static const Interface table[] = {
+            answer<IDirectXFileData>(IID_IDirectXFileData),
+            answer<IDirectXFileObject>(IID_IDirectXFileObject),
+        };
+        return table;
+    }
     FileData(std::shared_ptr<File> file, DataObject& object)
         : file(std::move(file))
         , object(object)
     {
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectXFileObject || iid == IID_IDirectXFileData) {
-            *out = static_cast<IDirectXFileData*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT GetName(char* name, DWORD* length) override { return copyName(object.name, name, length); }
     HRESULT GetId(GUID* id) override
     {
@@ -120,26 +102,23 @@ private:
     std::size_t nextChild = 0;
 };
 
-class FileReference final : public Counted<IDirectXFileDataReference> {
+class FileReference final : public host::Object<FileReference, IDirectXFileDataReference> {
 public:
+    static constexpr const char* interfaceName = "IDirectXFileDataReference";
+    static std::span<const Interface> interfaces()
+    {
+        static const Interface table[] = {
+            answer<IDirectXFileDataReference>(IID_IDirectXFileDataReference),
+            answer<IDirectXFileObject>(IID_IDirectXFileObject),
+        };
+        return table;
+    }
     FileReference(std::shared_ptr<File> file, const Child& child)
         : file(std::move(file))
         , child(child)
     {
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectXFileObject || iid == IID_IDirectXFileDataReference) {
-            *out = static_cast<IDirectXFileDataReference*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT GetName(char* name, DWORD* length) override { return copyName(child.name, name, length); }
     HRESULT GetId(GUID* id) override
     {
@@ -188,24 +167,21 @@ HRESULT FileData::GetNextObject(IDirectXFileObject** out)
     return *out ? DXFILE_OK : DXFILEERR_BADALLOC;
 }
 
-class FileEnumerator final : public Counted<IDirectXFileEnumObject> {
+class FileEnumerator final : public host::Object<FileEnumerator, IDirectXFileEnumObject> {
 public:
+    static constexpr const char* interfaceName = "IDirectXFileEnumObject";
+    static std::span<const Interface> interfaces()
+    {
+        static const Interface table[] = {
+            answer<IDirectXFileEnumObject>(IID_IUnknown),
+        };
+        return table;
+    }
     explicit FileEnumerator(std::shared_ptr<File> file)
         : file(std::move(file))
     {
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown))
-            return E_NOINTERFACE;
-        *out = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
-    }
     HRESULT GetNextDataObject(IDirectXFileData** data) override
     {
         if (!data)
@@ -222,18 +198,15 @@ private:
     std::size_t next = 0;
 };
 
-class FileParser final : public Counted<IDirectXFile> {
+class FileParser final : public host::Object<FileParser, IDirectXFile> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
+    static constexpr const char* interfaceName = "IDirectXFile";
+    static std::span<const Interface> interfaces()
     {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown))
-            return E_NOINTERFACE;
-        *out = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
+        static const Interface table[] = {
+            answer<IDirectXFile>(IID_IUnknown),
+        };
+        return table;
     }
     HRESULT CreateEnumObject(void* source, DWORD options, IDirectXFileEnumObject** enumerator) override
     {
