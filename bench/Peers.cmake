@@ -11,4 +11,6 @@ target_link_libraries(bench_video PRIVATE PkgConfig::FFMPEG)
 pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 target_link_libraries(bench_meshes PRIVATE PkgConfig::ASSIMP)
 target_link_libraries(bench_repair PRIVATE PkgConfig::ASSIMP meshoptimizer)
+# The sample models as the mesh tests read them.
+target_include_directories(bench_repair PRIVATE ${PROJECT_SOURCE_DIR}/tests/torvik/gfx3d ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(bench_xfile PRIVATE PkgConfig::ASSIMP)

@@ -8,13 +8,11 @@
 // Each comparison runs in rounds that alternate which side goes first; "ours/peer" is the median
 // over the rounds of our rate over the other's (above 1: we are faster), with the range beside
 // it, then the goal and whether it is met.
+#include "SampleModels.h"
 #include "SideBySide.h"
 #include "gfx3d/MeshBuilderImpl.h"
 #include "gfx3d/MeshRepair.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <meshoptimizer.h>
 
 #include <cmath>
@@ -31,45 +29,14 @@ constexpr double orientationGoal = 50.0;
 constexpr double reductionGoal = 0.1;
 constexpr float reductionRatio = 0.5f;
 
-struct Model {
-    std::string name;
-    std::vector<BuilderVertex> vertices;
-    std::vector<BuilderFace> faces;
-};
+using Model = gfx3dtest::SampleModel;
 
+// A sample model of the test data.
 Model loadModel(const std::string& relative)
 {
-    Model model;
-    model.name = relative;
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(std::string(TORVIK_BENCH_DATA "/") + relative,
-        aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices);
-    if (!scene)
-        return model;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-        const aiMesh* mesh = scene->mMeshes[m];
-        const std::size_t base = model.vertices.size();
-        if (base + mesh->mNumVertices > 65535)
-            break;
-        for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
-            BuilderVertex v;
-            v.position = {mesh->mVertices[i].x, mesh->mVertices[i].y, mesh->mVertices[i].z};
-            model.vertices.push_back(v);
-        }
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            if (mesh->mFaces[f].mNumIndices != 3)
-                continue;
-            BuilderFace face;
-            for (int c = 0; c < 3; ++c)
-                face.vertex[c] = static_cast<std::uint16_t>(base + mesh->mFaces[f].mIndices[c]);
-            model.faces.push_back(face);
-        }
-    }
-    return model;
+    return gfx3dtest::loadModelFile(std::string(TORVIK_BENCH_DATA "/") + relative, relative);
 }
 
-// A torus of 2 x around x across faces (major radius 1, minor 0.35), jittered, with a fifth
-// of its faces turned round.
 Model torusModel(int around, int across)
 {
     Model model;

@@ -25,14 +25,15 @@ inline const char* const sampleModelNames[] = {"x/dxsdk/tiger.x", "x/dxsdk/spher
     "x/dxsdk/heli.x", "x/dxsdk/cube_on_plane.x", "x/dxsdk/airplane/airplane 2.x", "x/assimp/test.x",
     "x/assimp/test_cube_text.x", "x/assimp/fromtruespace_bin32.x", "x/assimp/anim_test.x"};
 
-// The model at `relative` in the test data; no faces when Assimp cannot read it.
-inline SampleModel loadSampleModel(const std::string& relative)
+// The model of the file at `path`, called `name`; no faces when Assimp cannot read it (the
+// benchmarks read the models with this too).
+inline SampleModel loadModelFile(const std::string& path, const std::string& name)
 {
     SampleModel model;
-    model.name = relative;
+    model.name = name;
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(testsupport::testData(relative).string(),
-        aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices);
+    const aiScene* scene = importer.ReadFile(
+        path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices);
     if (!scene)
         return model;
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
@@ -58,6 +59,12 @@ inline SampleModel loadSampleModel(const std::string& relative)
         }
     }
     return model;
+}
+
+// The model at `relative` in the test data.
+inline SampleModel loadSampleModel(const std::string& relative)
+{
+    return loadModelFile(testsupport::testData(relative).string(), relative);
 }
 
 }  // namespace gfx3dtest
