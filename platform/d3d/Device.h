@@ -77,22 +77,22 @@ private:
     HRESULT validateTexture();
     void touchTargets();
 
-    ddraw::Surface* target_;
-    ddraw::Surface* depth_ = nullptr;  // the target's attached z-buffer, not referenced
-    bool hardware_;
-    bool inScene_ = false;
-    std::vector<Viewport*> viewports_;  // each referenced
-    Viewport* current_ = nullptr;  // one of viewports_
-    Texture* texture_ = nullptr;  // referenced
+    ddraw::Surface* renderTarget;
+    ddraw::Surface* depthSurface = nullptr;  // the target's attached z-buffer, not referenced
+    bool isHardware;
+    bool inScene = false;
+    std::vector<Viewport*> viewports;  // each referenced
+    Viewport* currentViewport = nullptr;  // one of viewports
+    Texture* stageTexture = nullptr;  // referenced
 
-    std::array<DWORD, 64> renderStates_{};
-    std::array<DWORD, 9> lightStates_{};
-    std::array<DWORD, 32> stageStates_{};
-    D3DMATRIX world_, view_, projection_;
-    unsigned dirty_ = dirtyAll;
+    std::array<DWORD, 64> renderStates{};
+    std::array<DWORD, 9> lightStates{};
+    std::array<DWORD, 32> stageStates{};
+    D3DMATRIX worldMatrix, viewMatrix, projectionMatrix;
+    unsigned dirty = dirtyAll;
 
-    ValidState valid_;
-    Pipeline pipeline_;
+    ValidState valid;
+    Pipeline pipeline;
 };
 
 // The two descriptions of a device kind (Caps.cpp).
