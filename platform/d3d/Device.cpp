@@ -1,7 +1,8 @@
-// The device's calls: scenes, viewports, render target, states, transforms, textures and
-// clearing. Setters check the value, store it and mark what it changes; nothing is computed
-// until the next draw (DeviceState.cpp).
+// The device's calls: scenes, the Direct3D object that made it, viewports, render target,
+// states, transforms, textures and clearing. Setters check the value, store it and mark what it
+// changes; nothing is computed until the next draw (DeviceState.cpp).
 #include "d3d/Device.h"
+#include "d3d/Direct3D.h"
 #include "d3d/Resources.h"
 #include "d3d/Surfaces.h"
 #include "d3d/Texture.h"
@@ -30,13 +31,15 @@ std::span<const Device::Interface> Device::interfaces()
     return table;
 }
 
-Device::Device(ddraw::Surface* target, bool hardware)
-    : renderTarget(target)
+Device::Device(Direct3D* creator, ddraw::Surface* target, bool hardware)
+    : creator(creator)
+    , renderTarget(target)
     , isHardware(hardware)
     , worldMatrix(identity)
     , viewMatrix(identity)
     , projectionMatrix(identity)
 {
+    creator->AddRef();
     renderTarget->AddRef();
     depthSurface = attachedDepth(*renderTarget);
     renderStates[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = TRUE;
@@ -70,6 +73,7 @@ Device::~Device()
     if (stageTexture)
         stageTexture->Release();
     renderTarget->Release();
+    creator->Release();
 }
 
 HRESULT Device::GetCaps(LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC software)
@@ -134,6 +138,15 @@ HRESULT Device::EndScene()
     if (!inScene)
         return D3DERR_SCENE_NOT_IN_SCENE;
     inScene = false;
+    return D3D_OK;
+}
+
+HRESULT Device::GetDirect3D(IDirect3D3** direct3D)
+{
+    if (!direct3D)
+        return DDERR_INVALIDPARAMS;
+    creator->AddRef();
+    *direct3D = creator;
     return D3D_OK;
 }
 

@@ -16,6 +16,7 @@ class Surface;
 
 namespace platform::d3d {
 
+class Direct3D;
 class Texture;
 class Viewport;
 
@@ -24,14 +25,16 @@ public:
     static constexpr const char* interfaceName = "IDirect3DDevice3";
     static std::span<const Interface> interfaces();
 
-    // A device drawing into target (a 16-bit colour surface of this layer, one reference held).
-    Device(ddraw::Surface* target, bool hardware);
+    // A device of `creator` (one reference held, for GetDirect3D) drawing into target (a 16-bit
+    // colour surface of this layer, one reference held).
+    Device(Direct3D* creator, ddraw::Surface* target, bool hardware);
 
     HRESULT GetCaps(LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC software) override;
     HRESULT AddViewport(IDirect3DViewport3* viewport) override;
     HRESULT DeleteViewport(IDirect3DViewport3* viewport) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
+    HRESULT GetDirect3D(IDirect3D3** direct3D) override;
     HRESULT SetCurrentViewport(IDirect3DViewport3* viewport) override;
     HRESULT GetCurrentViewport(IDirect3DViewport3** viewport) override;
     HRESULT SetRenderTarget(IDirectDrawSurface4* target, DWORD flags) override;
@@ -77,6 +80,7 @@ private:
     HRESULT validateTexture();
     void touchTargets();
 
+    Direct3D* creator;
     ddraw::Surface* renderTarget;
     ddraw::Surface* depthSurface = nullptr;  // the target's attached z-buffer, not referenced
     bool isHardware;

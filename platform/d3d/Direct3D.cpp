@@ -146,7 +146,7 @@ HRESULT Direct3D::CreateDevice(
     // The hardware renders only from and into its own memory.
     if (hardware && (!surface->isVideoMemory() || (depth && !depth->isVideoMemory())))
         return D3DERR_ZBUFF_NEEDS_VIDEOMEMORY;
-    Device* made = new (std::nothrow) Device(surface, hardware);
+    Device* made = new (std::nothrow) Device(this, surface, hardware);
     if (!made)
         return DDERR_OUTOFMEMORY;
     *device = made;
