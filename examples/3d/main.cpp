@@ -5,7 +5,6 @@
 #include <torvik/torvik.h>
 
 #include <platform/d3d.h>
-#include <platform/ddraw.h>
 
 #include <cmath>
 #include <cstdio>
@@ -68,23 +67,13 @@ struct Sphere {
 // [sphere]
 
 // [material]
-// The library hands out the device but no Direct3D object, so the program opens a DirectDraw
-// object of its own and asks it for Direct3D; materials made there work on the 3D screen's device.
+// Materials come from a Direct3D object: the one that made the 3D screen's device, which the
+// device hands out (with a reference the program releases); materials made there work on it.
 struct Materials {
-    IDirectDraw4* directDraw = nullptr;
     IDirect3D3* direct3D = nullptr;
     std::vector<IDirect3DMaterial3*> made;
 
-    bool open(HWND window)
-    {
-        IDirectDraw* first = nullptr;
-        if (FAILED(DirectDrawCreate(nullptr, &first, nullptr)))
-            return false;
-        HRESULT result = first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&directDraw));
-        first->Release();
-        return SUCCEEDED(result) && SUCCEEDED(directDraw->SetCooperativeLevel(window, DDSCL_NORMAL))
-            && SUCCEEDED(directDraw->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&direct3D)));
-    }
+    bool open(IDirect3DDevice3* device) { return SUCCEEDED(device->GetDirect3D(&direct3D)); }
 
     // A material lit in (r, g, b) by the lights and the ambient light alike; its handle on the
     // device, or 0.
@@ -111,8 +100,6 @@ struct Materials {
             material->Release();
         if (direct3D)
             direct3D->Release();
-        if (directDraw)
-            directDraw->Release();
     }
 };
 // [material]
@@ -177,8 +164,8 @@ int main()
     // [camera]
 
     Materials materials;
-    if (!materials.open(console->getWindow())) {
-        std::printf("3d: no Direct3D object of its own\n");
+    if (!materials.open(device)) {
+        std::printf("3d: the device gave no Direct3D object\n");
         camera->release();
         DestroyConsole(console);
         return 1;
@@ -312,8 +299,8 @@ int main()
     // [scene]
 
     // [release]
-    // Lights leave the camera before they go; then the camera, then the program's own Direct3D
-    // objects. The console destroys the 3D screen with itself.
+    // Lights leave the camera before they go; then the camera, then the materials and the
+    // program's reference to the Direct3D object. The console destroys the 3D screen with itself.
     for (Light* light : {directional, point, spot, sun}) {
         camera->removeLight(light);
         light->release();

@@ -45,10 +45,10 @@ Spinner::Spinner(Console* console, Drawable* picture)
         return;
     camera->addLight(keyLight);
     camera->addLight(warmLight);
-    if (!makeMaterial(console->getWindow()))
+    if (!makeMaterial())
         return;
     makeTorus();
-    tryTexture(picture);
+    tryTexture(console->getWindow(), picture);
     ready_ = true;
 }
 
@@ -58,12 +58,12 @@ Spinner::~Spinner()
         texture->Release();
     if (textureSurface)
         textureSurface->Release();
+    if (ownDirectDraw)
+        ownDirectDraw->Release();
     if (material)
         material->Release();
     if (direct3D)
         direct3D->Release();
-    if (ownDirectDraw)
-        ownDirectDraw->Release();
     for (Light* light : {keyLight, warmLight})
         if (light) {
             if (camera)
@@ -74,16 +74,10 @@ Spinner::~Spinner()
         camera->release();
 }
 
-// The library hands out no Direct3D object, so the demo opens one of its own for its material.
-bool Spinner::makeMaterial(HWND window)
+// The material comes from the Direct3D object that made the 3D screen's device.
+bool Spinner::makeMaterial()
 {
-    IDirectDraw* first = nullptr;
-    if (FAILED(DirectDrawCreate(nullptr, &first, nullptr)))
-        return false;
-    HRESULT result = first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&ownDirectDraw));
-    first->Release();
-    if (FAILED(result) || FAILED(ownDirectDraw->SetCooperativeLevel(window, DDSCL_NORMAL))
-        || FAILED(ownDirectDraw->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&direct3D)))
+    if (FAILED(screen3D->getDevice()->GetDirect3D(&direct3D))
         || FAILED(direct3D->CreateMaterial(&material, nullptr)))
         return false;
     D3DMATERIAL description{};
@@ -126,11 +120,18 @@ void Spinner::makeTorus()
 }
 
 // The picture scaled into a texture surface of the demo's own (the library's textures come
-// later): 64 x 64, in the picture's pixel format.
-void Spinner::tryTexture(Drawable* picture)
+// later), made by a DirectDraw object of its own: 64 x 64, in the picture's pixel format.
+void Spinner::tryTexture(HWND window, Drawable* picture)
 {
     IDirectDrawSurface4* source = picture ? picture->getSurface() : nullptr;
     if (!source)
+        return;
+    IDirectDraw* first = nullptr;
+    if (FAILED(DirectDrawCreate(nullptr, &first, nullptr)))
+        return;
+    HRESULT result = first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&ownDirectDraw));
+    first->Release();
+    if (FAILED(result) || FAILED(ownDirectDraw->SetCooperativeLevel(window, DDSCL_NORMAL)))
         return;
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof desc;

@@ -27,10 +27,10 @@ public:
     std::string describe() const;
 
 private:
-    // The demo's own DirectDraw and Direct3D objects (for the window) and the torus's material.
-    bool makeMaterial(HWND window);
+    // The torus's material, made by the Direct3D object of the 3D screen's device.
+    bool makeMaterial();
     void makeTorus();
-    void tryTexture(Drawable* picture);
+    void tryTexture(HWND window, Drawable* picture);
 
     Screen3D* screen3D = nullptr;
     Camera* camera = nullptr;

@@ -1,7 +1,8 @@
-// The device's calls: scenes, viewports, render target, states, transforms, textures and
-// clearing. Setters check the value, store it and mark what it changes; nothing is computed
-// until the next draw (DeviceState.cpp).
+// The device's calls: scenes, the Direct3D object that made it, viewports, render target,
+// states, transforms, textures and clearing. Setters check the value, store it and mark what it
+// changes; nothing is computed until the next draw (DeviceState.cpp).
 #include "d3d/Device.h"
+#include "d3d/Direct3D.h"
 #include "d3d/Resources.h"
 #include "d3d/Surfaces.h"
 #include "d3d/Texture.h"
@@ -30,46 +31,49 @@ std::span<const Device::Interface> Device::interfaces()
     return table;
 }
 
-Device::Device(ddraw::Surface* target, bool hardware)
-    : target_(target)
-    , hardware_(hardware)
-    , world_(identity)
-    , view_(identity)
-    , projection_(identity)
+Device::Device(Direct3D* creator, ddraw::Surface* target, bool hardware)
+    : creator(creator)
+    , renderTarget(target)
+    , isHardware(hardware)
+    , worldMatrix(identity)
+    , viewMatrix(identity)
+    , projectionMatrix(identity)
 {
-    target_->AddRef();
-    depth_ = attachedDepth(*target_);
-    renderStates_[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = TRUE;
-    renderStates_[D3DRENDERSTATE_ZENABLE] = depth_ ? D3DZB_TRUE : D3DZB_FALSE;
-    renderStates_[D3DRENDERSTATE_ZWRITEENABLE] = TRUE;
-    renderStates_[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
-    renderStates_[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
-    renderStates_[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
-    lightStates_[D3DLIGHTSTATE_COLORMODEL] = D3DCOLOR_RGB;
+    creator->AddRef();
+    renderTarget->AddRef();
+    depthSurface = attachedDepth(*renderTarget);
+    renderStates[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = TRUE;
+    renderStates[D3DRENDERSTATE_ZENABLE] = depthSurface ? D3DZB_TRUE : D3DZB_FALSE;
+    renderStates[D3DRENDERSTATE_ZWRITEENABLE] = TRUE;
+    renderStates[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+    renderStates[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
+    renderStates[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
+    lightStates[D3DLIGHTSTATE_COLORMODEL] = D3DCOLOR_RGB;
     float one = 1.0f;
-    std::memcpy(&lightStates_[D3DLIGHTSTATE_FOGEND], &one, 4);
-    std::memcpy(&lightStates_[D3DLIGHTSTATE_FOGDENSITY], &one, 4);
-    stageStates_[D3DTSS_COLOROP] = D3DTOP_MODULATE;
-    stageStates_[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    stageStates_[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-    stageStates_[D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
-    stageStates_[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    stageStates_[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    stageStates_[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
-    stageStates_[D3DTSS_MAGFILTER] = D3DTFG_POINT;
-    stageStates_[D3DTSS_MINFILTER] = D3DTFN_POINT;
-    stageStates_[D3DTSS_MIPFILTER] = D3DTFP_NONE;
+    std::memcpy(&lightStates[D3DLIGHTSTATE_FOGEND], &one, 4);
+    std::memcpy(&lightStates[D3DLIGHTSTATE_FOGDENSITY], &one, 4);
+    stageStates[D3DTSS_COLOROP] = D3DTOP_MODULATE;
+    stageStates[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+    stageStates[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+    stageStates[D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+    stageStates[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    stageStates[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    stageStates[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
+    stageStates[D3DTSS_MAGFILTER] = D3DTFG_POINT;
+    stageStates[D3DTSS_MINFILTER] = D3DTFN_POINT;
+    stageStates[D3DTSS_MIPFILTER] = D3DTFP_NONE;
 }
 
 Device::~Device()
 {
-    for (Viewport* v : viewports_) {
+    for (Viewport* v : viewports) {
         v->device = nullptr;
         v->Release();
     }
-    if (texture_)
-        texture_->Release();
-    target_->Release();
+    if (stageTexture)
+        stageTexture->Release();
+    renderTarget->Release();
+    creator->Release();
 }
 
 HRESULT Device::GetCaps(LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC software)
@@ -78,9 +82,9 @@ HRESULT Device::GetCaps(LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC software)
         || (software && software->dwSize != D3DDEVICEDESC_SIZE))
         return DDERR_INVALIDPARAMS;
     if (hardware)
-        describeHardwareDevice(*hardware, hardware_);
+        describeHardwareDevice(*hardware, isHardware);
     if (software) {
-        if (hardware_) {
+        if (isHardware) {
             *software = D3DDEVICEDESC{};
             software->dwSize = D3DDEVICEDESC_SIZE;
         } else {
@@ -99,19 +103,19 @@ HRESULT Device::AddViewport(IDirect3DViewport3* viewport)
         return v->device == this ? D3D_OK : D3DERR_VIEWPORTHASDEVICE;
     v->AddRef();
     v->device = this;
-    viewports_.push_back(v);
+    viewports.push_back(v);
     return D3D_OK;
 }
 
 HRESULT Device::DeleteViewport(IDirect3DViewport3* viewport)
 {
     Viewport* v = Viewport::from(viewport);
-    auto it = std::find(viewports_.begin(), viewports_.end(), v);
-    if (!v || it == viewports_.end())
+    auto it = std::find(viewports.begin(), viewports.end(), v);
+    if (!v || it == viewports.end())
         return DDERR_INVALIDPARAMS;
-    viewports_.erase(it);
-    if (current_ == v)
-        current_ = nullptr;
+    viewports.erase(it);
+    if (currentViewport == v)
+        currentViewport = nullptr;
     v->device = nullptr;
     v->Release();
     return D3D_OK;
@@ -121,9 +125,9 @@ HRESULT Device::BeginScene()
 {
     if (HRESULT injected = fault::take("IDirect3DDevice3::BeginScene"))
         return injected;
-    if (inScene_)
+    if (inScene)
         return D3DERR_SCENE_IN_SCENE;
-    inScene_ = true;
+    inScene = true;
     return D3D_OK;
 }
 
@@ -131,9 +135,18 @@ HRESULT Device::EndScene()
 {
     if (HRESULT injected = fault::take("IDirect3DDevice3::EndScene"))
         return injected;
-    if (!inScene_)
+    if (!inScene)
         return D3DERR_SCENE_NOT_IN_SCENE;
-    inScene_ = false;
+    inScene = false;
+    return D3D_OK;
+}
+
+HRESULT Device::GetDirect3D(IDirect3D3** direct3D)
+{
+    if (!direct3D)
+        return DDERR_INVALIDPARAMS;
+    creator->AddRef();
+    *direct3D = creator;
     return D3D_OK;
 }
 
@@ -144,8 +157,8 @@ HRESULT Device::SetCurrentViewport(IDirect3DViewport3* viewport)
         return DDERR_INVALIDPARAMS;
     if (v->device != this)
         return D3DERR_VIEWPORTHASNODEVICE;
-    current_ = v;
-    dirty_ |= dirtyViewport;
+    currentViewport = v;
+    dirty |= dirtyViewport;
     return D3D_OK;
 }
 
@@ -153,10 +166,10 @@ HRESULT Device::GetCurrentViewport(IDirect3DViewport3** viewport)
 {
     if (!viewport)
         return DDERR_INVALIDPARAMS;
-    *viewport = current_;
-    if (!current_)
+    *viewport = currentViewport;
+    if (!currentViewport)
         return D3DERR_NOCURRENTVIEWPORT;
-    current_->AddRef();
+    currentViewport->AddRef();
     return D3D_OK;
 }
 
@@ -171,10 +184,10 @@ HRESULT Device::SetRenderTarget(IDirectDrawSurface4* target, DWORD flags)
     if (depth && !isDepthPlane(*depth))
         return DDERR_INVALIDPIXELFORMAT;
     surface->AddRef();
-    target_->Release();
-    target_ = surface;
-    depth_ = depth;
-    dirty_ |= dirtyTarget | dirtyViewport;
+    renderTarget->Release();
+    renderTarget = surface;
+    depthSurface = depth;
+    dirty |= dirtyTarget | dirtyViewport;
     return D3D_OK;
 }
 
@@ -182,8 +195,8 @@ HRESULT Device::GetRenderTarget(IDirectDrawSurface4** target)
 {
     if (!target)
         return DDERR_INVALIDPARAMS;
-    target_->AddRef();
-    *target = target_;
+    renderTarget->AddRef();
+    *target = renderTarget;
     return D3D_OK;
 }
 
@@ -230,16 +243,16 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     default:
         return DDERR_INVALIDPARAMS;
     }
-    renderStates_[state] = value;
-    dirty_ |= dirtyRaster;
+    renderStates[state] = value;
+    dirty |= dirtyRaster;
     return D3D_OK;
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 {
-    if (!value || state >= renderStates_.size())
+    if (!value || state >= renderStates.size())
         return DDERR_INVALIDPARAMS;
-    *value = renderStates_[state];
+    *value = renderStates[state];
     return D3D_OK;
 }
 
@@ -274,16 +287,16 @@ HRESULT Device::SetLightState(D3DLIGHTSTATETYPE state, DWORD value)
     default:
         return DDERR_INVALIDPARAMS;
     }
-    lightStates_[state] = value;
-    dirty_ |= dirtyRaster;
+    lightStates[state] = value;
+    dirty |= dirtyRaster;
     return D3D_OK;
 }
 
 HRESULT Device::GetLightState(D3DLIGHTSTATETYPE state, DWORD* value)
 {
-    if (!value || state >= lightStates_.size() || state == 0)
+    if (!value || state >= lightStates.size() || state == 0)
         return DDERR_INVALIDPARAMS;
-    *value = lightStates_[state];
+    *value = lightStates[state];
     return D3D_OK;
 }
 
@@ -295,18 +308,18 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix)
         return DDERR_INVALIDPARAMS;
     switch (state) {
     case D3DTRANSFORMSTATE_WORLD:
-        world_ = *matrix;
+        worldMatrix = *matrix;
         break;
     case D3DTRANSFORMSTATE_VIEW:
-        view_ = *matrix;
+        viewMatrix = *matrix;
         break;
     case D3DTRANSFORMSTATE_PROJECTION:
-        projection_ = *matrix;
+        projectionMatrix = *matrix;
         break;
     default:
         return DDERR_INVALIDPARAMS;
     }
-    dirty_ |= dirtyTransforms;
+    dirty |= dirtyTransforms;
     return D3D_OK;
 }
 
@@ -316,13 +329,13 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix)
         return DDERR_INVALIDPARAMS;
     switch (state) {
     case D3DTRANSFORMSTATE_WORLD:
-        *matrix = world_;
+        *matrix = worldMatrix;
         break;
     case D3DTRANSFORMSTATE_VIEW:
-        *matrix = view_;
+        *matrix = viewMatrix;
         break;
     case D3DTRANSFORMSTATE_PROJECTION:
-        *matrix = projection_;
+        *matrix = projectionMatrix;
         break;
     default:
         return DDERR_INVALIDPARAMS;
@@ -334,9 +347,9 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DTexture2** texture)
 {
     if (!texture || stage != 0)
         return DDERR_INVALIDPARAMS;
-    *texture = texture_;
-    if (texture_)
-        texture_->AddRef();
+    *texture = stageTexture;
+    if (stageTexture)
+        stageTexture->AddRef();
     return D3D_OK;
 }
 
@@ -349,18 +362,18 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DTexture2* texture)
         return DDERR_INVALIDPARAMS;
     if (t)
         t->AddRef();
-    if (texture_)
-        texture_->Release();
-    texture_ = t;
-    dirty_ |= dirtyTexture | dirtyRaster;
+    if (stageTexture)
+        stageTexture->Release();
+    stageTexture = t;
+    dirty |= dirtyTexture | dirtyRaster;
     return D3D_OK;
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value)
 {
-    if (!value || stage != 0 || state >= stageStates_.size() || state == 0)
+    if (!value || stage != 0 || state >= stageStates.size() || state == 0)
         return DDERR_INVALIDPARAMS;
-    *value = stageStates_[state];
+    *value = stageStates[state];
     return D3D_OK;
 }
 
@@ -403,15 +416,15 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state
     default:
         return DDERR_INVALIDPARAMS;
     }
-    stageStates_[state] = value;
-    dirty_ |= dirtyRaster;
+    stageStates[state] = value;
+    dirty |= dirtyRaster;
     return D3D_OK;
 }
 
 void Device::viewportChanged(const Viewport* viewport)
 {
-    if (viewport == current_)
-        dirty_ |= dirtyViewport;
+    if (viewport == currentViewport)
+        dirty |= dirtyViewport;
 }
 
 HRESULT Device::clear(
@@ -419,12 +432,12 @@ HRESULT Device::clear(
 {
     if (HRESULT injected = fault::take("IDirect3DViewport3::Clear2"))
         return injected;
-    if (HRESULT lost = target_->IsLost(); lost != DD_OK)
+    if (HRESULT lost = renderTarget->IsLost(); lost != DD_OK)
         return lost;
-    if ((flags & D3DCLEAR_ZBUFFER) && !depth_)
+    if ((flags & D3DCLEAR_ZBUFFER) && !depthSurface)
         return DDERR_INVALIDPARAMS;
     const D3DVIEWPORT2& v = viewport.description();
-    RenderTarget record = target_->target();
+    RenderTarget record = renderTarget->target();
     PixelPlane target = planeOf(record);
     int64_t areaLeft = v.dwX, areaTop = v.dwY;
     int64_t areaRight = std::min<int64_t>(areaLeft + v.dwWidth, target.width);
@@ -436,7 +449,7 @@ HRESULT Device::clear(
         | pack(g, layout.greenShift, layout.greenBits) | pack(b, layout.blueShift, layout.blueBits));
     float depthValue = std::isfinite(z) ? std::clamp(z, 0.0f, 1.0f) : 1.0f;
     uint16_t depth = static_cast<uint16_t>(std::lround(depthValue * 65535.0f));
-    PixelPlane depthPlane = depth_ ? planeOf(depth_->target()) : PixelPlane{};
+    PixelPlane depthPlane = depthSurface ? planeOf(depthSurface->target()) : PixelPlane{};
     // Large clears are split into row stripes over the render threads.
     struct Fill {
         PixelPlane target, depth;
@@ -480,9 +493,9 @@ HRESULT Device::clear(
 
 void Device::touchTargets()
 {
-    target_->pixels().touched();
-    if (depth_)
-        depth_->pixels().touched();
+    renderTarget->pixels().touched();
+    if (depthSurface)
+        depthSurface->pixels().touched();
 }
 
 }  // namespace platform::d3d

@@ -16,6 +16,7 @@ class Surface;
 
 namespace platform::d3d {
 
+class Direct3D;
 class Texture;
 class Viewport;
 
@@ -24,14 +25,16 @@ public:
     static constexpr const char* interfaceName = "IDirect3DDevice3";
     static std::span<const Interface> interfaces();
 
-    // A device drawing into target (a 16-bit colour surface of this layer, one reference held).
-    Device(ddraw::Surface* target, bool hardware);
+    // A device of `creator` (one reference held, for GetDirect3D) drawing into target (a 16-bit
+    // colour surface of this layer, one reference held).
+    Device(Direct3D* creator, ddraw::Surface* target, bool hardware);
 
     HRESULT GetCaps(LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC software) override;
     HRESULT AddViewport(IDirect3DViewport3* viewport) override;
     HRESULT DeleteViewport(IDirect3DViewport3* viewport) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
+    HRESULT GetDirect3D(IDirect3D3** direct3D) override;
     HRESULT SetCurrentViewport(IDirect3DViewport3* viewport) override;
     HRESULT GetCurrentViewport(IDirect3DViewport3** viewport) override;
     HRESULT SetRenderTarget(IDirectDrawSurface4* target, DWORD flags) override;
@@ -77,22 +80,23 @@ private:
     HRESULT validateTexture();
     void touchTargets();
 
-    ddraw::Surface* target_;
-    ddraw::Surface* depth_ = nullptr;  // the target's attached z-buffer, not referenced
-    bool hardware_;
-    bool inScene_ = false;
-    std::vector<Viewport*> viewports_;  // each referenced
-    Viewport* current_ = nullptr;  // one of viewports_
-    Texture* texture_ = nullptr;  // referenced
+    Direct3D* creator;
+    ddraw::Surface* renderTarget;
+    ddraw::Surface* depthSurface = nullptr;  // the target's attached z-buffer, not referenced
+    bool isHardware;
+    bool inScene = false;
+    std::vector<Viewport*> viewports;  // each referenced
+    Viewport* currentViewport = nullptr;  // one of viewports
+    Texture* stageTexture = nullptr;  // referenced
 
-    std::array<DWORD, 64> renderStates_{};
-    std::array<DWORD, 9> lightStates_{};
-    std::array<DWORD, 32> stageStates_{};
-    D3DMATRIX world_, view_, projection_;
-    unsigned dirty_ = dirtyAll;
+    std::array<DWORD, 64> renderStates{};
+    std::array<DWORD, 9> lightStates{};
+    std::array<DWORD, 32> stageStates{};
+    D3DMATRIX worldMatrix, viewMatrix, projectionMatrix;
+    unsigned dirty = dirtyAll;
 
-    ValidState valid_;
-    Pipeline pipeline_;
+    ValidState valid;
+    Pipeline pipeline;
 };
 
 // The two descriptions of a device kind (Caps.cpp).

@@ -79,12 +79,12 @@ void normalise(float* v)
 
 void Device::validateTransforms()
 {
-    ValidState& s = valid_;
-    const float* world = &world_._11;
-    const float* view = &view_._11;
+    ValidState& s = valid;
+    const float* world = &worldMatrix._11;
+    const float* view = &viewMatrix._11;
     std::copy(world, world + 16, s.world);
     multiply(world, view, s.worldView);
-    multiply(s.worldView, &projection_._11, s.worldViewProjection);
+    multiply(s.worldView, &projectionMatrix._11, s.worldViewProjection);
     // Normals go through the inverse transpose of the world block, so scaled or sheared
     // objects stay lit as their surfaces face.
     double block[9], inverse[9];
@@ -109,13 +109,13 @@ void Device::validateTransforms()
 
 void Device::validateViewport()
 {
-    ValidState& s = valid_;
-    PixelPlane target = planeOf(target_->target());
-    if (!current_ || !current_->described()) {
+    ValidState& s = valid;
+    PixelPlane target = planeOf(renderTarget->target());
+    if (!currentViewport || !currentViewport->described()) {
         std::fill(s.scissor, s.scissor + 4, 0);
         return;
     }
-    const D3DVIEWPORT2& v = current_->description();
+    const D3DVIEWPORT2& v = currentViewport->description();
     s.scissor[0] = static_cast<int>(std::min<DWORD>(v.dwX, target.width));
     s.scissor[1] = static_cast<int>(std::min<DWORD>(v.dwY, target.height));
     s.scissor[2] = static_cast<int>(std::min<uint64_t>(uint64_t{v.dwX} + v.dwWidth, target.width));
@@ -134,8 +134,8 @@ void Device::validateViewport()
 
 void Device::validateRaster()
 {
-    ValidState& s = valid_;
-    const auto& rs = renderStates_;
+    ValidState& s = valid;
+    const auto& rs = renderStates;
     s.zTest = rs[D3DRENDERSTATE_ZENABLE] == D3DZB_TRUE && rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_LESSEQUAL;
     s.zWrite = rs[D3DRENDERSTATE_ZENABLE] == D3DZB_TRUE && rs[D3DRENDERSTATE_ZWRITEENABLE];
     s.flat = rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
@@ -144,13 +144,13 @@ void Device::validateRaster()
     s.specular = rs[D3DRENDERSTATE_SPECULARENABLE];
     s.fogColour = rs[D3DRENDERSTATE_FOGCOLOR] & 0xFFFFFF;
     s.rangeFog = rs[D3DRENDERSTATE_RANGEFOGENABLE];
-    s.fogStart = asFloat(lightStates_[D3DLIGHTSTATE_FOGSTART]);
-    s.fogEnd = asFloat(lightStates_[D3DLIGHTSTATE_FOGEND]);
-    s.ambient = colourOf(lightStates_[D3DLIGHTSTATE_AMBIENT]);
+    s.fogStart = asFloat(lightStates[D3DLIGHTSTATE_FOGSTART]);
+    s.fogEnd = asFloat(lightStates[D3DLIGHTSTATE_FOGEND]);
+    s.ambient = colourOf(lightStates[D3DLIGHTSTATE_AMBIENT]);
 
     // Stage 0: which colour the stage makes of the texture and the diffuse colour.
-    DWORD op = stageStates_[D3DTSS_COLOROP];
-    DWORD arg1 = stageStates_[D3DTSS_COLORARG1], arg2 = stageStates_[D3DTSS_COLORARG2];
+    DWORD op = stageStates[D3DTSS_COLOROP];
+    DWORD arg1 = stageStates[D3DTSS_COLORARG1], arg2 = stageStates[D3DTSS_COLORARG2];
     auto isTexture = [](DWORD arg) { return arg == D3DTA_TEXTURE; };
     s.modulate = false;
     s.diffuseOnly = true;
@@ -161,20 +161,20 @@ void Device::validateRaster()
         s.diffuseOnly = !one && !two;
         s.modulate = one != two;  // texture × diffuse; texture × texture is not offered
     }
-    s.linearMag = stageStates_[D3DTSS_MAGFILTER] == D3DTFG_LINEAR;
-    s.linearMin = stageStates_[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
-    s.mipmaps = stageStates_[D3DTSS_MIPFILTER] != D3DTFP_NONE;
-    s.mipLinear = stageStates_[D3DTSS_MIPFILTER] == D3DTFP_LINEAR;
+    s.linearMag = stageStates[D3DTSS_MAGFILTER] == D3DTFG_LINEAR;
+    s.linearMin = stageStates[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
+    s.mipmaps = stageStates[D3DTSS_MIPFILTER] != D3DTFP_NONE;
+    s.mipLinear = stageStates[D3DTSS_MIPFILTER] == D3DTFP_LINEAR;
 }
 
 HRESULT Device::validateTexture()
 {
-    ValidState& s = valid_;
+    ValidState& s = valid;
     s.levelCount = 0;
     s.textureKeyed = false;
-    if (!texture_)
+    if (!stageTexture)
         return D3D_OK;
-    if (!texture_->levels(s))
+    if (!stageTexture->levels(s))
         return DDERR_SURFACELOST;
     ColourLayout t = s.textureLayout, l = s.layout;
     s.textureMatchesTarget = t.redShift == l.redShift && t.redBits == l.redBits
@@ -185,14 +185,14 @@ HRESULT Device::validateTexture()
 
 void Device::validateLighting()
 {
-    ValidState& s = valid_;
-    if (!Material::lookUp(lightStates_[D3DLIGHTSTATE_MATERIAL], s.material)) {
+    ValidState& s = valid;
+    if (!Material::lookUp(lightStates[D3DLIGHTSTATE_MATERIAL], s.material)) {
         s.material = D3DMATERIAL{};
         s.material.dwSize = sizeof(D3DMATERIAL);
     }
     s.lights.clear();
-    if (current_) {
-        for (const Light* light : current_->lights()) {
+    if (currentViewport) {
+        for (const Light* light : currentViewport->lights()) {
             const D3DLIGHT2& d = light->description();
             if (!light->described() || !(d.dwFlags & D3DLIGHT_ACTIVE))
                 continue;
@@ -229,27 +229,27 @@ void Device::validateLighting()
 
 HRESULT Device::validate(DWORD flags)
 {
-    ValidState& s = valid_;
+    ValidState& s = valid;
     // The target's memory is looked at every draw: a restored surface may have moved it.
-    RenderTarget target = target_->target();
+    RenderTarget target = renderTarget->target();
     s.target = planeOf(target);
     s.layout = layoutOf(target);
     s.depth = PixelPlane{};
-    if (depth_ && depth_->IsLost() == DD_OK && depth_->width() >= target.width
-        && depth_->height() >= target.height)
+    if (depthSurface && depthSurface->IsLost() == DD_OK && depthSurface->width() >= target.width
+        && depthSurface->height() >= target.height)
         s.depth = depthPlaneOf(target);
-    if (dirty_ & dirtyTransforms)
+    if (dirty & dirtyTransforms)
         validateTransforms();
-    if (dirty_ & dirtyViewport)
+    if (dirty & dirtyViewport)
         validateViewport();
-    if (dirty_ & dirtyRaster)
+    if (dirty & dirtyRaster)
         validateRaster();
     HRESULT textured = validateTexture();
     if (FAILED(textured))
         return textured;
-    dirty_ = 0;
+    dirty = 0;
     // Vertex fog is linear; the other modes leave the vertices clear.
-    s.fog = renderStates_[D3DRENDERSTATE_FOGENABLE] && lightStates_[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR;
+    s.fog = renderStates[D3DRENDERSTATE_FOGENABLE] && lightStates[D3DLIGHTSTATE_FOGMODE] == D3DFOG_LINEAR;
     s.lighting = !(flags & D3DDP_DONOTLIGHT);
     validateLighting();
     return D3D_OK;
@@ -257,19 +257,19 @@ HRESULT Device::validate(DWORD flags)
 
 HRESULT Device::draw(const DrawCall& call, DWORD flags)
 {
-    if (!inScene_)
+    if (!inScene)
         return D3DERR_SCENE_NOT_IN_SCENE;
-    if (!current_)
+    if (!currentViewport)
         return D3DERR_NOCURRENTVIEWPORT;
-    if (HRESULT lost = target_->IsLost(); lost != DD_OK)
+    if (HRESULT lost = renderTarget->IsLost(); lost != DD_OK)
         return lost;
     if (HRESULT invalid = validate(flags); FAILED(invalid))
         return invalid;
     // Transformed vertices carry their own fog factor; fog is on for them with the render state.
     if (call.format == D3DFVF_TLVERTEX)
-        valid_.fog = renderStates_[D3DRENDERSTATE_FOGENABLE];
-    valid_.attributes = spanAttributes(valid_);
-    pipeline_.draw(valid_, call);
+        valid.fog = renderStates[D3DRENDERSTATE_FOGENABLE];
+    valid.attributes = spanAttributes(valid);
+    pipeline.draw(valid, call);
     touchTargets();
     return D3D_OK;
 }

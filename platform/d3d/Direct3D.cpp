@@ -53,16 +53,16 @@ std::span<const Direct3D::Interface> Direct3D::interfaces()
 }
 
 Direct3D::Direct3D(IDirectDraw4* directDraw)
-    : directDraw_(directDraw)
+    : directDraw(directDraw)
 {
-    directDraw_->AddRef();
+    directDraw->AddRef();
 }
 
-Direct3D::~Direct3D() { directDraw_->Release(); }
+Direct3D::~Direct3D() { directDraw->Release(); }
 
 std::vector<DWORD> Direct3D::zBufferDepths(REFCLSID type) const
 {
-    const DisplayDriver* driver = ddraw::driverOf(directDraw_);
+    const DisplayDriver* driver = ddraw::driverOf(directDraw);
     if (type == IID_IDirect3DRGBDevice)
         return {softwareDepth};
     if (type == IID_IDirect3DHALDevice && driver)
@@ -136,7 +136,7 @@ HRESULT Direct3D::CreateDevice(
     if (hardware && !hasHardware(zBufferDepths(type)))
         return D3DERR_INVALID_DEVICE;
     ddraw::Surface* surface = ddraw::Surface::from(target);
-    if (!surface || surface->owner() != ddraw::DirectDraw::from(directDraw_) || !isColourPlane(*surface))
+    if (!surface || surface->owner() != ddraw::DirectDraw::from(directDraw) || !isColourPlane(*surface))
         return DDERR_INVALIDPARAMS;
     if (HRESULT lost = surface->IsLost(); lost != DD_OK)
         return lost;
@@ -146,7 +146,7 @@ HRESULT Direct3D::CreateDevice(
     // The hardware renders only from and into its own memory.
     if (hardware && (!surface->isVideoMemory() || (depth && !depth->isVideoMemory())))
         return D3DERR_ZBUFF_NEEDS_VIDEOMEMORY;
-    Device* made = new (std::nothrow) Device(surface, hardware);
+    Device* made = new (std::nothrow) Device(this, surface, hardware);
     if (!made)
         return DDERR_OUTOFMEMORY;
     *device = made;

@@ -32,7 +32,7 @@ private:
     // The z-buffer depths the device type can use on this driver.
     std::vector<DWORD> zBufferDepths(REFCLSID type) const;
 
-    IDirectDraw4* directDraw_;
+    IDirectDraw4* directDraw;
 };
 
 // Registers the Direct3D interfaces with DirectDraw objects and surfaces (once).

@@ -381,17 +381,17 @@ void Pipeline::shadeVertices(const ValidState& state, const DrawCall& call, uint
     if (call.format == D3DFVF_VERTEX) {
         const auto* in = reinterpret_cast<const D3DVERTEX*>(call.vertices);
         for (uint32_t i = begin; i < end; ++i) {
-            shadeUntransformed(state, in[i], vertices_[i]);
-            outcodes_[i] = static_cast<uint8_t>(outcode(state, vertices_[i]));
+            shadeUntransformed(state, in[i], shadedVertices[i]);
+            outcodes[i] = static_cast<uint8_t>(outcode(state, shadedVertices[i]));
             // A vertex inside every plane is projected once here, not once per triangle.
-            if (outcodes_[i] == 0)
-                outcodes_[i] = project(state, vertices_[i], false, screen_[i]) ? onScreen : 0;
+            if (outcodes[i] == 0)
+                outcodes[i] = project(state, shadedVertices[i], false, screenVertices[i]) ? onScreen : 0;
         }
     } else {
         const auto* in = reinterpret_cast<const D3DTLVERTEX*>(call.vertices);
         for (uint32_t i = begin; i < end; ++i) {
-            shadeTransformed(state, in[i], vertices_[i]);
-            outcodes_[i] = project(state, vertices_[i], true, screen_[i]) ? onScreen : 0;
+            shadeTransformed(state, in[i], shadedVertices[i]);
+            outcodes[i] = project(state, shadedVertices[i], true, screenVertices[i]) ? onScreen : 0;
         }
     }
 }
@@ -400,9 +400,9 @@ void Pipeline::setupTriangles(
     const ValidState& state, const DrawCall& call, Chunk& chunk, uint32_t first, uint32_t last)
 {
     chunk.triangles.clear();
-    if (static_cast<int>(chunk.bands.size()) < bandCount_)
-        chunk.bands.resize(bandCount_);
-    for (int band = 0; band < bandCount_; ++band)
+    if (static_cast<int>(chunk.bands.size()) < bandCount)
+        chunk.bands.resize(bandCount);
+    for (int band = 0; band < bandCount; ++band)
         chunk.bands[band].clear();
     bool transformed = call.format == D3DFVF_TLVERTEX;
     for (uint32_t i = first; i < last; ++i) {
@@ -413,7 +413,7 @@ void Pipeline::setupTriangles(
         auto emit = [&](const ScreenVertex* corners[3]) {
             chunk.triangles.emplace_back();
             Triangle& t = chunk.triangles.back();
-            if (!setup(state, corners, vertices_[index[0]], t)) {
+            if (!setup(state, corners, shadedVertices[index[0]], t)) {
                 chunk.triangles.pop_back();
                 return;
             }
@@ -421,10 +421,11 @@ void Pipeline::setupTriangles(
             for (int b = t.rowBegin >> bandShift; b <= (t.rowEnd - 1) >> bandShift; ++b)
                 chunk.bands[b].push_back(number);
         };
-        int a = outcodes_[index[0]], b = outcodes_[index[1]], c = outcodes_[index[2]];
+        int a = outcodes[index[0]], b = outcodes[index[1]], c = outcodes[index[2]];
         if (transformed || ((a | b | c) & ~onScreen) == 0) {
             if (a & b & c & onScreen) {
-                const ScreenVertex* corners[3] = {&screen_[index[0]], &screen_[index[1]], &screen_[index[2]]};
+                const ScreenVertex* corners[3]
+                    = {&screenVertices[index[0]], &screenVertices[index[1]], &screenVertices[index[2]]};
                 emit(corners);
             }
             continue;
@@ -434,7 +435,7 @@ void Pipeline::setupTriangles(
         Polygon poly;
         poly.count = 3;
         for (int k = 0; k < 3; ++k)
-            poly.v[k] = vertices_[index[k]];
+            poly.v[k] = shadedVertices[index[k]];
         clipPolygon(state, poly, (a | b | c) & ~onScreen);
         if (poly.count < 3)
             continue;
@@ -457,13 +458,13 @@ void Pipeline::draw(const ValidState& state, const DrawCall& call)
     if (triangles == 0 || call.vertexCount == 0 || state.scissor[0] >= state.scissor[2]
         || state.scissor[1] >= state.scissor[3])
         return;
-    span_ = chooseSpan(state);
-    bandCount_ = (state.scissor[3] + (1 << bandShift) - 1) >> bandShift;
+    chosenSpan = chooseSpan(state);
+    bandCount = (state.scissor[3] + (1 << bandShift) - 1) >> bandShift;
     int threads = renderThreads();
-    if (vertices_.size() < call.vertexCount) {
-        vertices_.resize(call.vertexCount);
-        outcodes_.resize(call.vertexCount);
-        screen_.resize(call.vertexCount);
+    if (shadedVertices.size() < call.vertexCount) {
+        shadedVertices.resize(call.vertexCount);
+        outcodes.resize(call.vertexCount);
+        screenVertices.resize(call.vertexCount);
     }
 
     // Small draws stay on the caller: waking the pool costs more than they do.
@@ -482,26 +483,26 @@ void Pipeline::draw(const ValidState& state, const DrawCall& call)
         },
         &job);
 
-    chunkCount_ = std::clamp(static_cast<int>(triangles / trianglesPerPart), 1, threads * 4);
-    if (static_cast<int>(chunks_.size()) < chunkCount_)
-        chunks_.resize(chunkCount_);
+    chunkCount = std::clamp(static_cast<int>(triangles / trianglesPerPart), 1, threads * 4);
+    if (static_cast<int>(chunks.size()) < chunkCount)
+        chunks.resize(chunkCount);
     job.total = triangles;
-    job.parts = chunkCount_;
+    job.parts = chunkCount;
     runParallel(
-        chunkCount_,
+        chunkCount,
         [](void* context, int part) {
             auto& j = *static_cast<Job*>(context);
             uint32_t first = static_cast<uint64_t>(j.total) * part / j.parts;
             uint32_t last = static_cast<uint64_t>(j.total) * (part + 1) / j.parts;
-            j.pipeline->setupTriangles(*j.state, *j.call, j.pipeline->chunks_[part], first, last);
+            j.pipeline->setupTriangles(*j.state, *j.call, j.pipeline->chunks[part], first, last);
         },
         &job);
 
     // The bands the draw reaches, each on one thread; a small draw stays on the caller.
-    int firstBand = bandCount_, lastBand = -1;
+    int firstBand = bandCount, lastBand = -1;
     uint64_t rows = 0;
-    for (int c = 0; c < chunkCount_; ++c)
-        for (const Triangle& t : chunks_[c].triangles) {
+    for (int c = 0; c < chunkCount; ++c)
+        for (const Triangle& t : chunks[c].triangles) {
             rows += t.rowEnd - t.rowBegin;
             firstBand = std::min(firstBand, t.rowBegin >> bandShift);
             lastBand = std::max(lastBand, (t.rowEnd - 1) >> bandShift);

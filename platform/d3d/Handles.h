@@ -13,31 +13,31 @@ template <class T> class Handles {
 public:
     DWORD add(T* object)
     {
-        std::lock_guard lock(mutex_);
-        DWORD handle = ++last_;
-        objects_[handle] = object;
+        std::lock_guard lock(mutex);
+        DWORD handle = ++last;
+        objects[handle] = object;
         return handle;
     }
     void remove(DWORD handle)
     {
-        std::lock_guard lock(mutex_);
-        objects_.erase(handle);
+        std::lock_guard lock(mutex);
+        objects.erase(handle);
     }
     // Calls use(object) under the registry's lock when the handle is live; false otherwise.
     template <class Use> bool with(DWORD handle, Use use)
     {
-        std::lock_guard lock(mutex_);
-        auto it = objects_.find(handle);
-        if (it == objects_.end())
+        std::lock_guard lock(mutex);
+        auto it = objects.find(handle);
+        if (it == objects.end())
             return false;
         use(*it->second);
         return true;
     }
 
 private:
-    std::mutex mutex_;
-    std::unordered_map<DWORD, T*> objects_;
-    DWORD last_ = 0;
+    std::mutex mutex;
+    std::unordered_map<DWORD, T*> objects;
+    DWORD last = 0;
 };
 
 }  // namespace platform::d3d

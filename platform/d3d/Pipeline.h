@@ -186,15 +186,15 @@ private:
         const ValidState& state, const DrawCall& call, Chunk& chunk, uint32_t first, uint32_t last);
     void rasteriseBand(const ValidState& state, int band);
 
-    std::vector<ShadedVertex> vertices_;
+    std::vector<ShadedVertex> shadedVertices;
     // Per vertex: the clip planes it is outside of (bits 0–6) and whether it lies inside them
-    // all and is on the screen already (bit 7), as screen_ holds it.
-    std::vector<uint8_t> outcodes_;
-    std::vector<ScreenVertex> screen_;
-    std::vector<Chunk> chunks_;
-    int chunkCount_ = 0;
-    int bandCount_ = 0;
-    SpanFunction span_ = nullptr;
+    // all and is on the screen already (bit 7), as screenVertices holds it.
+    std::vector<uint8_t> outcodes;
+    std::vector<ScreenVertex> screenVertices;
+    std::vector<Chunk> chunks;
+    int chunkCount = 0;
+    int bandCount = 0;
+    SpanFunction chosenSpan = nullptr;
 };
 
 // Number of triangles a primitive of `indexCount` indices has.

@@ -14,8 +14,8 @@ void Pipeline::rasteriseBand(const ValidState& state, int band)
 {
     const double left = state.scissor[0], right = state.scissor[2];
     const int bandTop = band << bandShift, bandBottom = (band + 1) << bandShift;
-    for (int c = 0; c < chunkCount_; ++c) {
-        const Chunk& chunk = chunks_[c];
+    for (int c = 0; c < chunkCount; ++c) {
+        const Chunk& chunk = chunks[c];
         for (uint32_t index : chunk.bands[band]) {
             const Triangle& t = chunk.triangles[index];
             int yEnd = std::min(bandBottom, t.rowEnd);
@@ -29,7 +29,7 @@ void Pipeline::rasteriseBand(const ValidState& state, int band)
                 double begin = std::max(std::ceil(xl), left);
                 double end = std::min(std::ceil(xr), right);
                 if (begin < end)
-                    span_(state, t, y, static_cast<int>(begin), static_cast<int>(end));
+                    chosenSpan(state, t, y, static_cast<int>(begin), static_cast<int>(end));
             }
         }
     }

@@ -37,8 +37,8 @@ HRESULT Light::SetLight(LPD3DLIGHT2 light)
         return DDERR_INVALIDPARAMS;
     if (light->dltType < D3DLIGHT_POINT || light->dltType > D3DLIGHT_PARALLELPOINT)
         return DDERR_INVALIDPARAMS;
-    light_ = *light;
-    described_ = true;
+    lightDescription = *light;
+    descriptionSet = true;
     return D3D_OK;
 }
 
@@ -46,25 +46,25 @@ HRESULT Light::GetLight(LPD3DLIGHT2 light)
 {
     if (!light || light->dwSize != sizeof(D3DLIGHT2))
         return DDERR_INVALIDPARAMS;
-    *light = light_;
+    *light = lightDescription;
     light->dwSize = sizeof(D3DLIGHT2);
     return D3D_OK;
 }
 
 Material::Material()
-    : handle_(materials().add(this))
+    : materialHandle(materials().add(this))
 {
-    material_.dwSize = sizeof(D3DMATERIAL);
+    materialDescription.dwSize = sizeof(D3DMATERIAL);
 }
 
-Material::~Material() { materials().remove(handle_); }
+Material::~Material() { materials().remove(materialHandle); }
 
 HRESULT Material::SetMaterial(LPD3DMATERIAL material)
 {
     if (!material || material->dwSize != sizeof(D3DMATERIAL))
         return DDERR_INVALIDPARAMS;
     std::lock_guard lock(mutex());
-    material_ = *material;
+    materialDescription = *material;
     return D3D_OK;
 }
 
@@ -73,7 +73,7 @@ HRESULT Material::GetMaterial(LPD3DMATERIAL material)
     if (!material || material->dwSize != sizeof(D3DMATERIAL))
         return DDERR_INVALIDPARAMS;
     std::lock_guard lock(mutex());
-    *material = material_;
+    *material = materialDescription;
     return D3D_OK;
 }
 
@@ -81,7 +81,7 @@ HRESULT Material::GetHandle(IDirect3DDevice3* device, D3DMATERIALHANDLE* handle)
 {
     if (!device || !handle)
         return DDERR_INVALIDPARAMS;
-    *handle = handle_;
+    *handle = materialHandle;
     return D3D_OK;
 }
 
@@ -89,7 +89,7 @@ bool Material::lookUp(D3DMATERIALHANDLE handle, D3DMATERIAL& out)
 {
     return materials().with(handle, [&](Material& m) {
         std::lock_guard lock(mutex());
-        out = m.material_;
+        out = m.materialDescription;
     });
 }
 
@@ -102,8 +102,8 @@ std::mutex& Material::mutex()
 DWORD vertexSize(DWORD format) { return format == D3DFVF_VERTEX || format == D3DFVF_TLVERTEX ? 32 : 0; }
 
 VertexBuffer::VertexBuffer(const D3DVERTEXBUFFERDESC& desc)
-    : desc_(desc)
-    , data_(static_cast<size_t>(desc.dwNumVertices) * 32)
+    : bufferDesc(desc)
+    , vertexData(static_cast<size_t>(desc.dwNumVertices) * 32)
 {
 }
 
@@ -112,22 +112,22 @@ HRESULT VertexBuffer::Lock(DWORD, LPVOID* data, DWORD* size)
     if (!data)
         return DDERR_INVALIDPARAMS;
     *data = nullptr;
-    if (optimized_)
+    if (optimized)
         return D3DERR_VERTEXBUFFEROPTIMIZED;
-    if (locked_)
+    if (lockedNow)
         return D3DERR_VERTEXBUFFERLOCKED;
-    locked_ = true;
-    *data = data_.data();
+    lockedNow = true;
+    *data = vertexData.data();
     if (size)
-        *size = static_cast<DWORD>(data_.size());
+        *size = static_cast<DWORD>(vertexData.size());
     return D3D_OK;
 }
 
 HRESULT VertexBuffer::Unlock()
 {
-    if (!locked_)
+    if (!lockedNow)
         return DDERR_NOTLOCKED;
-    locked_ = false;
+    lockedNow = false;
     return D3D_OK;
 }
 
@@ -135,8 +135,8 @@ HRESULT VertexBuffer::GetVertexBufferDesc(LPD3DVERTEXBUFFERDESC desc)
 {
     if (!desc || desc->dwSize != sizeof(D3DVERTEXBUFFERDESC))
         return DDERR_INVALIDPARAMS;
-    *desc = desc_;
-    if (optimized_)
+    *desc = bufferDesc;
+    if (optimized)
         desc->dwCaps |= D3DVBCAPS_OPTIMIZED;
     return D3D_OK;
 }
@@ -145,11 +145,11 @@ HRESULT VertexBuffer::Optimize(IDirect3DDevice3* device, DWORD)
 {
     if (!device)
         return DDERR_INVALIDPARAMS;
-    if (locked_)
+    if (lockedNow)
         return D3DERR_VERTEXBUFFERLOCKED;
-    if (optimized_)
+    if (optimized)
         return D3DERR_VERTEXBUFFEROPTIMIZED;
-    optimized_ = true;
+    optimized = true;
     return D3D_OK;
 }
 

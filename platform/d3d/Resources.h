@@ -20,14 +20,14 @@ public:
     HRESULT SetLight(LPD3DLIGHT2 light) override;
     HRESULT GetLight(LPD3DLIGHT2 light) override;
 
-    const D3DLIGHT2& description() const { return light_; }
-    bool described() const { return described_; }
+    const D3DLIGHT2& description() const { return lightDescription; }
+    bool described() const { return descriptionSet; }
     Viewport* viewport = nullptr;  // the viewport the light is in, not owned
 
 private:
     ~Light() override = default;
-    D3DLIGHT2 light_{};
-    bool described_ = false;
+    D3DLIGHT2 lightDescription{};
+    bool descriptionSet = false;
 };
 
 class Material final : public host::Object<Material, IDirect3DMaterial3> {
@@ -40,15 +40,15 @@ public:
     HRESULT GetMaterial(LPD3DMATERIAL material) override;
     HRESULT GetHandle(IDirect3DDevice3* device, D3DMATERIALHANDLE* handle) override;
 
-    const D3DMATERIAL& description() const { return material_; }
+    const D3DMATERIAL& description() const { return materialDescription; }
     // The material a handle stands for, copied into out; false for a dead handle.
     static bool lookUp(D3DMATERIALHANDLE handle, D3DMATERIAL& out);
 
 private:
     ~Material() override;
     static std::mutex& mutex();
-    D3DMATERIAL material_{};
-    D3DMATERIALHANDLE handle_;
+    D3DMATERIAL materialDescription{};
+    D3DMATERIALHANDLE materialHandle;
 };
 
 class VertexBuffer final : public host::Object<VertexBuffer, IDirect3DVertexBuffer> {
@@ -62,16 +62,16 @@ public:
     HRESULT GetVertexBufferDesc(LPD3DVERTEXBUFFERDESC desc) override;
     HRESULT Optimize(IDirect3DDevice3* device, DWORD flags) override;
 
-    const D3DVERTEXBUFFERDESC& desc() const { return desc_; }
-    const uint8_t* data() const { return data_.data(); }
-    bool locked() const { return locked_; }
+    const D3DVERTEXBUFFERDESC& desc() const { return bufferDesc; }
+    const uint8_t* data() const { return vertexData.data(); }
+    bool locked() const { return lockedNow; }
 
 private:
     ~VertexBuffer() override = default;
-    D3DVERTEXBUFFERDESC desc_;
-    std::vector<uint8_t> data_;
-    bool locked_ = false;
-    bool optimized_ = false;
+    D3DVERTEXBUFFERDESC bufferDesc;
+    std::vector<uint8_t> vertexData;
+    bool lockedNow = false;
+    bool optimized = false;
 };
 
 // The size of one vertex of a format this device draws, or 0.

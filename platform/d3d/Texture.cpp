@@ -52,15 +52,15 @@ Texture* Texture::make(IDirectDrawSurface4* top)
 }
 
 Texture::Texture(std::vector<ddraw::Surface*> levels)
-    : levels_(std::move(levels))
-    , handle_(textures().add(this))
+    : levelSurfaces(std::move(levels))
+    , textureHandle(textures().add(this))
 {
 }
 
 Texture::~Texture()
 {
-    textures().remove(handle_);
-    for (ddraw::Surface* level : levels_)
+    textures().remove(textureHandle);
+    for (ddraw::Surface* level : levelSurfaces)
         level->Release();
 }
 
@@ -68,7 +68,7 @@ HRESULT Texture::GetHandle(IDirect3DDevice3* device, D3DTEXTUREHANDLE* handle)
 {
     if (!device || !handle)
         return DDERR_INVALIDPARAMS;
-    *handle = handle_;
+    *handle = textureHandle;
     return D3D_OK;
 }
 
@@ -79,19 +79,19 @@ HRESULT Texture::Load(IDirect3DTexture2* source)
         return DDERR_INVALIDPARAMS;
     if (from == this)
         return D3D_OK;
-    if (from->levels_.size() < levels_.size())
+    if (from->levelSurfaces.size() < levelSurfaces.size())
         return DDERR_INVALIDPARAMS;
-    for (size_t i = 0; i < levels_.size(); ++i) {
-        ddraw::Surface& to = *levels_[i];
-        ddraw::Surface& in = *from->levels_[i];
+    for (size_t i = 0; i < levelSurfaces.size(); ++i) {
+        ddraw::Surface& to = *levelSurfaces[i];
+        ddraw::Surface& in = *from->levelSurfaces[i];
         if (to.IsLost() != DD_OK || in.IsLost() != DD_OK)
             return DDERR_SURFACELOST;
         if (to.width() != in.width() || to.height() != in.height())
             return DDERR_INVALIDPARAMS;
     }
-    for (size_t i = 0; i < levels_.size(); ++i) {
-        ddraw::Surface& to = *levels_[i];
-        ddraw::Surface& in = *from->levels_[i];
+    for (size_t i = 0; i < levelSurfaces.size(); ++i) {
+        ddraw::Surface& to = *levelSurfaces[i];
+        ddraw::Surface& in = *from->levelSurfaces[i];
         for (int y = 0; y < to.height(); ++y)
             std::memcpy(to.pixels().row(y), in.pixels().row(y), static_cast<size_t>(to.width()) * 2);
         to.pixels().touched();
@@ -103,15 +103,15 @@ HRESULT Texture::Load(IDirect3DTexture2* source)
 
 bool Texture::levels(ValidState& state) const
 {
-    for (ddraw::Surface* level : levels_)
+    for (ddraw::Surface* level : levelSurfaces)
         if (level->IsLost() != DD_OK)
             return false;
-    state.levelCount = static_cast<int>(levels_.size());
-    for (size_t i = 0; i < levels_.size(); ++i)
-        state.levels[i] = planeOf(levels_[i]->target());
-    state.textureLayout = layoutOf(levels_[0]->target());
+    state.levelCount = static_cast<int>(levelSurfaces.size());
+    for (size_t i = 0; i < levelSurfaces.size(); ++i)
+        state.levels[i] = planeOf(levelSurfaces[i]->target());
+    state.textureLayout = layoutOf(levelSurfaces[0]->target());
     DDCOLORKEY key{};
-    state.textureKeyed = SUCCEEDED(levels_[0]->GetColorKey(DDCKEY_SRCBLT, &key));
+    state.textureKeyed = SUCCEEDED(levelSurfaces[0]->GetColorKey(DDCKEY_SRCBLT, &key));
     state.textureKey = static_cast<uint16_t>(key.dwColorSpaceLowValue);
     return true;
 }

@@ -33,8 +33,8 @@ private:
     explicit Texture(std::vector<ddraw::Surface*> levels);
     ~Texture() override;
 
-    std::vector<ddraw::Surface*> levels_;
-    D3DTEXTUREHANDLE handle_;
+    std::vector<ddraw::Surface*> levelSurfaces;
+    D3DTEXTUREHANDLE textureHandle;
 };
 
 // Makes the texture interface of a surface (the provider DirectDraw surfaces ask).

@@ -18,7 +18,7 @@ std::span<const Viewport::Interface> Viewport::interfaces()
 
 Viewport::~Viewport()
 {
-    for (Light* light : lights_) {
+    for (Light* light : addedLights) {
         light->viewport = nullptr;
         light->Release();
     }
@@ -33,7 +33,7 @@ HRESULT Viewport::AddLight(IDirect3DLight* light)
         return D3DERR_LIGHTHASVIEWPORT;
     ourLight->AddRef();
     ourLight->viewport = this;
-    lights_.push_back(ourLight);
+    addedLights.push_back(ourLight);
     return D3D_OK;
 }
 
@@ -42,10 +42,10 @@ HRESULT Viewport::DeleteLight(IDirect3DLight* light)
     Light* ourLight = Light::from(light);
     if (!ourLight)
         return DDERR_INVALIDPARAMS;
-    auto it = std::find(lights_.begin(), lights_.end(), ourLight);
-    if (it == lights_.end())
+    auto it = std::find(addedLights.begin(), addedLights.end(), ourLight);
+    if (it == addedLights.end())
         return D3DERR_LIGHTNOTINTHISVIEWPORT;
-    lights_.erase(it);
+    addedLights.erase(it);
     ourLight->viewport = nullptr;
     ourLight->Release();
     return D3D_OK;
@@ -61,8 +61,8 @@ HRESULT Viewport::SetViewport2(LPD3DVIEWPORT2 viewport)
         || !std::isfinite(v.dvMinZ) || !std::isfinite(v.dvMaxZ) || v.dwWidth > 0x10000 || v.dwHeight > 0x10000
         || v.dwX > 0x10000 || v.dwY > 0x10000)
         return DDERR_INVALIDPARAMS;
-    viewport_ = v;
-    described_ = true;
+    viewportDescription = v;
+    descriptionSet = true;
     if (device)
         device->viewportChanged(this);
     return D3D_OK;
@@ -72,7 +72,7 @@ HRESULT Viewport::GetViewport2(LPD3DVIEWPORT2 viewport)
 {
     if (!viewport || viewport->dwSize != sizeof(D3DVIEWPORT2))
         return DDERR_INVALIDPARAMS;
-    *viewport = viewport_;
+    *viewport = viewportDescription;
     return D3D_OK;
 }
 

@@ -23,17 +23,17 @@ public:
     HRESULT Clear2(
         DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD stencil) override;
 
-    const D3DVIEWPORT2& description() const { return viewport_; }
-    bool described() const { return described_; }
-    const std::vector<Light*>& lights() const { return lights_; }
+    const D3DVIEWPORT2& description() const { return viewportDescription; }
+    bool described() const { return descriptionSet; }
+    const std::vector<Light*>& lights() const { return addedLights; }
     Device* device = nullptr;  // set while the viewport is added to a device, not owned
 
 private:
     ~Viewport() override;
 
-    D3DVIEWPORT2 viewport_{};
-    bool described_ = false;
-    std::vector<Light*> lights_;
+    D3DVIEWPORT2 viewportDescription{};
+    bool descriptionSet = false;
+    std::vector<Light*> addedLights;
 };
 
 }  // namespace platform::d3d

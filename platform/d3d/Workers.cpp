@@ -36,46 +36,46 @@ public:
     explicit Pool(int threads)
     {
         for (int i = 1; i < threads; ++i)
-            threads_.emplace_back([this] { work(); });
+            workerThreads.emplace_back([this] { work(); });
     }
 
     ~Pool()
     {
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            ++generation_;
-            published_.store(generation_);
+            std::lock_guard lock(mutex);
+            stopping = true;
+            ++lastGeneration;
+            publishedGeneration.store(lastGeneration);
         }
-        wake_.notify_all();
-        for (std::thread& t : threads_)
+        wake.notify_all();
+        for (std::thread& t : workerThreads)
             t.join();
     }
 
-    int threads() const { return static_cast<int>(threads_.size()) + 1; }
+    int threads() const { return static_cast<int>(workerThreads.size()) + 1; }
 
     void run(int count, void (*job)(void*, int), void* context)
     {
         bool sleeping;
         uint32_t generation;
         {
-            std::lock_guard lock(mutex_);
-            generation = ++generation_;
+            std::lock_guard lock(mutex);
+            generation = ++lastGeneration;
             // The ticket names the job, so a worker still leaving the previous one never takes
             // an item of this one. It changes first: a worker that saw the previous ticket and
             // then this job's count cannot claim with it any more.
-            ticket_.store(static_cast<uint64_t>(generation) << 32);
-            job_.store(job);
-            context_.store(context);
-            count_.store(count);
-            done_.store(0);
-            published_.store(generation);
-            sleeping = sleepers_ > 0;
+            nextTicket.store(static_cast<uint64_t>(generation) << 32);
+            currentJob.store(job);
+            jobContext.store(context);
+            itemCount.store(count);
+            itemsDone.store(0);
+            publishedGeneration.store(generation);
+            sleeping = sleepers > 0;
         }
         if (sleeping)
-            wake_.notify_all();
+            wake.notify_all();
         take(generation);
-        for (int spin = 0; done_.load() != count; ++spin) {
+        for (int spin = 0; itemsDone.load() != count; ++spin) {
             // A worker that lost its processor needs it back to finish its item.
             if (spin < yieldAfter)
                 pause();
@@ -95,16 +95,16 @@ private:
     void take(uint32_t generation)
     {
         for (;;) {
-            uint64_t ticket = ticket_.load();
+            uint64_t ticket = nextTicket.load();
             if ((ticket >> 32) != generation)
                 return;
             int item = static_cast<int>(ticket & 0xFFFFFFFFu);
-            if (item >= count_.load())
+            if (item >= itemCount.load())
                 return;
-            if (!ticket_.compare_exchange_weak(ticket, ticket + 1))
+            if (!nextTicket.compare_exchange_weak(ticket, ticket + 1))
                 continue;
-            job_.load()(context_.load(), item);
-            done_.fetch_add(1);
+            currentJob.load()(jobContext.load(), item);
+            itemsDone.fetch_add(1);
         }
     }
 
@@ -115,18 +115,18 @@ private:
             // A draw's stages follow each other within microseconds: look for the next job a
             // little while before sleeping, so that the caller need not wake anyone.
             auto until = std::chrono::steady_clock::now() + spinTime;
-            for (int spin = 0; published_.load() == seen; ++spin) {
+            for (int spin = 0; publishedGeneration.load() == seen; ++spin) {
                 pause();
                 if ((spin & 63) == 0 && std::chrono::steady_clock::now() > until)
                     break;
             }
             {
-                std::unique_lock lock(mutex_);
-                ++sleepers_;
-                wake_.wait(lock, [&] { return generation_ != seen; });
-                --sleepers_;
-                seen = generation_;
-                if (stopping_)
+                std::unique_lock lock(mutex);
+                ++sleepers;
+                wake.wait(lock, [&] { return lastGeneration != seen; });
+                --sleepers;
+                seen = lastGeneration;
+                if (stopping)
                     return;
             }
             take(seen);
@@ -135,17 +135,17 @@ private:
 
     static constexpr auto spinTime = std::chrono::microseconds(50);
     static constexpr int yieldAfter = 1000;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<std::thread> threads_;
-    uint32_t generation_ = 0;
-    int sleepers_ = 0;
-    bool stopping_ = false;
-    std::atomic<void (*)(void*, int)> job_{nullptr};
-    std::atomic<void*> context_{nullptr};
-    std::atomic<int> count_{0}, done_{0};
-    std::atomic<uint32_t> published_{0};
-    std::atomic<uint64_t> ticket_{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::thread> workerThreads;
+    uint32_t lastGeneration = 0;
+    int sleepers = 0;
+    bool stopping = false;
+    std::atomic<void (*)(void*, int)> currentJob{nullptr};
+    std::atomic<void*> jobContext{nullptr};
+    std::atomic<int> itemCount{0}, itemsDone{0};
+    std::atomic<uint32_t> publishedGeneration{0};
+    std::atomic<uint64_t> nextTicket{0};
 };
 
 std::mutex poolMutex;

@@ -16,7 +16,7 @@ HRESULT Clipper::GetHWnd(HWND* window)
 {
     if (!window)
         return DDERR_INVALIDPARAMS;
-    *window = window_;
+    *window = clipWindow;
     return DD_OK;
 }
 
@@ -26,7 +26,7 @@ HRESULT Clipper::SetHWnd(DWORD flags, HWND window)
         return injected;
     if (flags != 0 || (window && !IsWindow(window)))
         return DDERR_INVALIDPARAMS;
-    window_ = window;
+    clipWindow = window;
     return DD_OK;
 }
 

@@ -17,7 +17,7 @@ public:
 
 private:
     ~Clipper() override = default;
-    HWND window_ = nullptr;
+    HWND clipWindow = nullptr;
 };
 
 }  // namespace platform::ddraw

@@ -70,7 +70,7 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC2 desc, IDirectDrawSurface4** s
 
 HRESULT DirectDraw::createFromDesc(const DDSURFACEDESC2& desc, Surface*& made)
 {
-    if (!level_)
+    if (!cooperativeLevel)
         return DDERR_NOCOOPERATIVELEVELSET;
     DWORD caps = (desc.dwFlags & DDSD_CAPS) ? desc.ddsCaps.dwCaps : DDSCAPS_OFFSCREENPLAIN;
     DWORD caps2 = (desc.dwFlags & DDSD_CAPS) ? desc.ddsCaps.dwCaps2 : 0;
@@ -86,7 +86,7 @@ HRESULT DirectDraw::createFromDesc(const DDSURFACEDESC2& desc, Surface*& made)
     Plan plan;
     plan.texture = texture;
     if (primary) {
-        if (primary_)
+        if (primarySurface)
             return DDERR_PRIMARYSURFACEALREADYEXISTS;
         if (desc.dwFlags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT))
             return DDERR_INVALIDPARAMS;
@@ -95,7 +95,7 @@ HRESULT DirectDraw::createFromDesc(const DDSURFACEDESC2& desc, Surface*& made)
             if (!(caps & DDSCAPS_COMPLEX) || !(desc.dwFlags & DDSD_BACKBUFFERCOUNT)
                 || desc.dwBackBufferCount < 1 || desc.dwBackBufferCount > 3)
                 return DDERR_INVALIDPARAMS;
-            if (!exclusive_)
+            if (!exclusiveMode)
                 return DDERR_NOEXCLUSIVEMODE;
             plan.buffers = 1 + static_cast<int>(desc.dwBackBufferCount);
         }
@@ -134,13 +134,14 @@ HRESULT DirectDraw::createFromDesc(const DDSURFACEDESC2& desc, Surface*& made)
     size_t bytes = planBytes(plan);
     bool video = !managed && !(caps & DDSCAPS_SYSTEMMEMORY);
     if (zBuffer) {
-        const std::vector<DWORD>& depths = video ? driver_.halZBufferDepths : driver_.softwareZBufferDepths;
+        const std::vector<DWORD>& depths
+            = video ? displayDriver.halZBufferDepths : displayDriver.softwareZBufferDepths;
         if (std::find(depths.begin(), depths.end(), plan.layout.format.dwZBufferBitDepth) == depths.end())
             return video ? DDERR_NOZBUFFERHW : DDERR_INVALIDPIXELFORMAT;
     }
     if (video) {
-        uint64_t used = videoMemoryInUse(driverIndex_);
-        if (used + bytes > driver_.videoMemory) {
+        uint64_t used = videoMemoryInUse(indexOfDriver);
+        if (used + bytes > displayDriver.videoMemory) {
             if (caps & DDSCAPS_VIDEOMEMORY || zBuffer)
                 return DDERR_OUTOFVIDEOMEMORY;
             video = false;
@@ -185,7 +186,7 @@ HRESULT DirectDraw::createFromDesc(const DDSURFACEDESC2& desc, Surface*& made)
     if (primary) {
         first->markPrimary();
         first->setFlipChain(surfaces);
-        primary_ = first;
+        primarySurface = first;
     }
     made = first;
     return DD_OK;

@@ -76,15 +76,15 @@ Layout layoutForDepth(int bitsPerPixel, bool modes555)
 }
 
 DirectDraw::DirectDraw(int driverIndex, const DisplayDriver& driver)
-    : driverIndex_(driverIndex)
-    , driver_(driver)
+    : indexOfDriver(driverIndex)
+    , displayDriver(driver)
 {
 }
 
 DirectDraw::~DirectDraw()
 {
-    if (modeSet_)
-        display().restoreMode(window_);
+    if (modeSet)
+        display().restoreMode(focusWindow);
     std::lock_guard<std::mutex> guard(machineLock());
     if (exclusiveOwner() == this)
         exclusiveOwner() = nullptr;
@@ -113,10 +113,10 @@ HRESULT DirectDraw::queryOther(REFIID riid, void** object)
 
 void DirectDraw::displayFormat(int& width, int& height, Layout& layout) const
 {
-    if (exclusive_ && modeSet_) {
-        width = mode_.width;
-        height = mode_.height;
-        layout = layoutForDepth(mode_.bitsPerPixel, driver_.modes555);
+    if (exclusiveMode && modeSet) {
+        width = mode.width;
+        height = mode.height;
+        layout = layoutForDepth(mode.bitsPerPixel, displayDriver.modes555);
         return;
     }
     Desktop desktop = backend().desktop();
@@ -130,8 +130,8 @@ void DirectDraw::displayFormat(int& width, int& height, Layout& layout) const
 
 void DirectDraw::primaryGone(Surface* primary)
 {
-    if (primary_ == primary)
-        primary_ = nullptr;
+    if (primarySurface == primary)
+        primarySurface = nullptr;
 }
 
 HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags)
@@ -155,11 +155,11 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags)
         else if (owner == this)
             owner = nullptr;
     }
-    if (!exclusive && modeSet_)
+    if (!exclusive && modeSet)
         RestoreDisplayMode();
-    window_ = window;
-    level_ = flags;
-    exclusive_ = exclusive;
+    focusWindow = window;
+    cooperativeLevel = flags;
+    exclusiveMode = exclusive;
     return DD_OK;
 }
 
@@ -192,7 +192,7 @@ HRESULT DirectDraw::EnumDisplayModes(
                     continue;
             }
             DDSURFACEDESC2 desc;
-            modeDesc(desc, r.width, r.height, layoutForDepth(depth, driver_.modes555 && depth == 16),
+            modeDesc(desc, r.width, r.height, layoutForDepth(depth, displayDriver.modes555 && depth == 16),
                 (flags & DDEDM_REFRESHRATES) ? refreshRate : 0);
             if (callback(&desc, context) == DDENUMRET_CANCEL)
                 return DD_OK;
@@ -205,15 +205,16 @@ HRESULT DirectDraw::FlipToGDISurface()
 {
     if (HRESULT injected = fault::take("IDirectDraw4::FlipToGDISurface"))
         return injected;
-    if (!primary_ || primary_->chain_.size() < 2)
+    if (!primarySurface || primarySurface->flipChain.size() < 2)
         return DD_OK;
     // The buffer that was in front when the chain was made is the one the desktop shows.
     size_t steps
-        = (primary_->chain_.size() - primary_->flips_ % primary_->chain_.size()) % primary_->chain_.size();
+        = (primarySurface->flipChain.size() - primarySurface->flips % primarySurface->flipChain.size())
+        % primarySurface->flipChain.size();
     for (size_t i = 0; i < steps; ++i)
-        if (HRESULT result = primary_->Flip(nullptr, DDFLIP_WAIT); result != DD_OK)
+        if (HRESULT result = primarySurface->Flip(nullptr, DDFLIP_WAIT); result != DD_OK)
             return result;
-    primary_->flips_ = 0;
+    primarySurface->flips = 0;
     return DD_OK;
 }
 
@@ -232,20 +233,21 @@ HRESULT DirectDraw::GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps)
         std::memset(&c, 0, sizeof c);
         c.dwSize = sizeof(DDCAPS);
         c.dwCaps = DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_COLORKEY | DDCAPS_GDI | DDCAPS_CANBLTSYSMEM
-            | (driver_.has3D ? DDCAPS_3D : 0) | (driver_.stretch ? DDCAPS_BLTSTRETCH : 0);
-        c.dwCaps2
-            = DDCAPS2_WIDESURFACES | DDCAPS2_CANRENDERWINDOWED | (driver_.gamma ? DDCAPS2_PRIMARYGAMMA : 0);
+            | (displayDriver.has3D ? DDCAPS_3D : 0) | (displayDriver.stretch ? DDCAPS_BLTSTRETCH : 0);
+        c.dwCaps2 = DDCAPS2_WIDESURFACES | DDCAPS2_CANRENDERWINDOWED
+            | (displayDriver.gamma ? DDCAPS2_PRIMARYGAMMA : 0);
         c.dwCKeyCaps = DDCKEYCAPS_SRCBLT;
-        c.dwFXCaps = (driver_.mirror ? DDFXCAPS_BLTMIRRORLEFTRIGHT | DDFXCAPS_BLTMIRRORUPDOWN : 0)
-            | (driver_.rotation ? DDFXCAPS_BLTROTATION | DDFXCAPS_BLTROTATION90 : 0)
-            | (driver_.stretch ? DDFXCAPS_BLTARITHSTRETCHY | DDFXCAPS_BLTSTRETCHX | DDFXCAPS_BLTSTRETCHY
+        c.dwFXCaps = (displayDriver.mirror ? DDFXCAPS_BLTMIRRORLEFTRIGHT | DDFXCAPS_BLTMIRRORUPDOWN : 0)
+            | (displayDriver.rotation ? DDFXCAPS_BLTROTATION | DDFXCAPS_BLTROTATION90 : 0)
+            | (displayDriver.stretch ? DDFXCAPS_BLTARITHSTRETCHY | DDFXCAPS_BLTSTRETCHX | DDFXCAPS_BLTSTRETCHY
                         | DDFXCAPS_BLTSHRINKX | DDFXCAPS_BLTSHRINKY
-                               : 0);
-        c.dwZBufferBitDepths = depthBits(driver_.halZBufferDepths);
-        c.dwVidMemTotal = driver_.videoMemory;
-        uint64_t used = videoMemoryInUse(driverIndex_);
-        c.dwVidMemFree = used >= driver_.videoMemory ? 0 : static_cast<DWORD>(driver_.videoMemory - used);
-        c.ddsCaps.dwCaps = surfaceCaps | (driver_.halZBufferDepths.empty() ? 0 : DDSCAPS_ZBUFFER);
+                                     : 0);
+        c.dwZBufferBitDepths = depthBits(displayDriver.halZBufferDepths);
+        c.dwVidMemTotal = displayDriver.videoMemory;
+        uint64_t used = videoMemoryInUse(indexOfDriver);
+        c.dwVidMemFree
+            = used >= displayDriver.videoMemory ? 0 : static_cast<DWORD>(displayDriver.videoMemory - used);
+        c.ddsCaps.dwCaps = surfaceCaps | (displayDriver.halZBufferDepths.empty() ? 0 : DDSCAPS_ZBUFFER);
         c.ddsOldCaps.dwCaps = c.ddsCaps.dwCaps;
     }
     if (emulationCaps) {
@@ -255,9 +257,9 @@ HRESULT DirectDraw::GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps)
         c.dwCaps = DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_COLORKEY | DDCAPS_GDI | DDCAPS_CANBLTSYSMEM;
         c.dwCaps2 = DDCAPS2_WIDESURFACES | DDCAPS2_CANRENDERWINDOWED;
         c.dwCKeyCaps = DDCKEYCAPS_SRCBLT;
-        c.dwZBufferBitDepths = depthBits(driver_.softwareZBufferDepths);
+        c.dwZBufferBitDepths = depthBits(displayDriver.softwareZBufferDepths);
         c.ddsCaps.dwCaps = (surfaceCaps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM))
-            | (driver_.softwareZBufferDepths.empty() ? 0 : DDSCAPS_ZBUFFER);
+            | (displayDriver.softwareZBufferDepths.empty() ? 0 : DDSCAPS_ZBUFFER);
         c.ddsOldCaps.dwCaps = c.ddsCaps.dwCaps;
     }
     return DD_OK;
@@ -280,9 +282,9 @@ HRESULT DirectDraw::RestoreDisplayMode()
 {
     if (HRESULT injected = fault::take("IDirectDraw4::RestoreDisplayMode"))
         return injected;
-    if (modeSet_) {
-        display().restoreMode(window_);
-        modeSet_ = false;
+    if (modeSet) {
+        display().restoreMode(focusWindow);
+        modeSet = false;
     }
     return DD_OK;
 }
@@ -291,9 +293,9 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
 {
     if (HRESULT injected = fault::take("IDirectDraw4::SetDisplayMode"))
         return injected;
-    if (!level_)
+    if (!cooperativeLevel)
         return DDERR_NOCOOPERATIVELEVELSET;
-    if (!exclusive_)
+    if (!exclusiveMode)
         return DDERR_NOEXCLUSIVEMODE;
     std::vector<int> depths = offeredDepths();
     std::vector<Resolution> resolutions = offeredResolutions();
@@ -302,9 +304,9 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
         || std::find(resolutions.begin(), resolutions.end(), wanted) == resolutions.end()
         || (refresh != 0 && refresh != refreshRate))
         return DDERR_INVALIDMODE;
-    display().setMode(window_, wanted.width, wanted.height, static_cast<int>(bitsPerPixel));
-    mode_ = DisplayMode{wanted.width, wanted.height, static_cast<int>(bitsPerPixel), true};
-    modeSet_ = true;
+    display().setMode(focusWindow, wanted.width, wanted.height, static_cast<int>(bitsPerPixel));
+    mode = DisplayMode{wanted.width, wanted.height, static_cast<int>(bitsPerPixel), true};
+    modeSet = true;
     return DD_OK;
 }
 
@@ -314,12 +316,12 @@ HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS2 caps, DWORD* total, DWORD* fre
         return injected;
     if (!caps)
         return DDERR_INVALIDPARAMS;
-    DWORD all = driver_.videoMemory, left = 0;
+    DWORD all = displayDriver.videoMemory, left = 0;
     // There is no AGP memory on this machine.
     if (caps->dwCaps & DDSCAPS_NONLOCALVIDMEM) {
         all = 0;
     } else {
-        uint64_t used = videoMemoryInUse(driverIndex_);
+        uint64_t used = videoMemoryInUse(indexOfDriver);
         left = used >= all ? 0 : static_cast<DWORD>(all - used);
     }
     if (total)
@@ -341,7 +343,7 @@ HRESULT DirectDraw::RestoreAllSurfaces()
                 mine.push_back(s);
     }
     for (Surface* s : mine)
-        s->lost_ = false;
+        s->lost = false;
     return DD_OK;
 }
 

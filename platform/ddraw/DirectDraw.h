@@ -39,28 +39,28 @@ public:
     HRESULT RestoreAllSurfaces() override;
 
     // ---- Inside the stand-in ----
-    const DisplayDriver& driver() const { return driver_; }
-    int driverIndex() const { return driverIndex_; }
-    HWND window() const { return window_; }
-    bool exclusive() const { return exclusive_; }
+    const DisplayDriver& driver() const { return displayDriver; }
+    int driverIndex() const { return indexOfDriver; }
+    HWND window() const { return focusWindow; }
+    bool exclusive() const { return exclusiveMode; }
     // The size and layout of what the display shows now: the mode that was set, else the desktop.
     void displayFormat(int& width, int& height, Layout& layout) const;
     void primaryGone(Surface* primary);
-    void setPrimary(Surface* primary) { primary_ = primary; }
-    Surface* primary() const { return primary_; }
+    void setPrimary(Surface* primary) { primarySurface = primary; }
+    Surface* primary() const { return primarySurface; }
 
 private:
     ~DirectDraw() override;
     HRESULT createFromDesc(const DDSURFACEDESC2& desc, Surface*& made);
 
-    int driverIndex_;
-    DisplayDriver driver_;
-    HWND window_ = nullptr;
-    DWORD level_ = 0;
-    bool exclusive_ = false;
-    bool modeSet_ = false;
-    DisplayMode mode_;
-    Surface* primary_ = nullptr;
+    int indexOfDriver;
+    DisplayDriver displayDriver;
+    HWND focusWindow = nullptr;
+    DWORD cooperativeLevel = 0;
+    bool exclusiveMode = false;
+    bool modeSet = false;
+    DisplayMode mode;
+    Surface* primarySurface = nullptr;
 };
 
 // The layout of a display depth: 16 bits as the driver's modes (5-6-5 or 5-5-5), else 8-8-8.

@@ -84,30 +84,30 @@ std::shared_ptr<PixelBuffer> PixelBuffer::make(int width, int height, int bytesP
         ::operator delete[](memory, rowAlignment);
         return nullptr;
     }
-    buffer->width_ = width;
-    buffer->height_ = height;
-    buffer->pitch_ = pitch;
-    buffer->bytesPerPixel_ = bytesPerPixel;
-    buffer->bits_.reset(memory);
+    buffer->pixelWidth = width;
+    buffer->pixelHeight = height;
+    buffer->rowPitch = pitch;
+    buffer->pixelBytes = bytesPerPixel;
+    buffer->storage.reset(memory);
     return buffer;
 }
 
 const KeyRuns& PixelBuffer::keyRuns(uint32_t key)
 {
-    if (runs_.valid && runs_.version == version_ && runs_.key == key)
-        return runs_;
-    runs_.rows.clear();
-    runs_.spans.clear();
-    runs_.pixels.clear();
-    runs_.rows.reserve(static_cast<size_t>(height_));
-    if (bytesPerPixel_ == 2)
-        scanRuns<uint16_t>(*this, static_cast<uint16_t>(key), runs_);
+    if (cachedRuns.valid && cachedRuns.version == pixelVersion && cachedRuns.key == key)
+        return cachedRuns;
+    cachedRuns.rows.clear();
+    cachedRuns.spans.clear();
+    cachedRuns.pixels.clear();
+    cachedRuns.rows.reserve(static_cast<size_t>(pixelHeight));
+    if (pixelBytes == 2)
+        scanRuns<uint16_t>(*this, static_cast<uint16_t>(key), cachedRuns);
     else
-        scanRuns<uint32_t>(*this, key, runs_);
-    runs_.valid = true;
-    runs_.version = version_;
-    runs_.key = key;
-    return runs_;
+        scanRuns<uint32_t>(*this, key, cachedRuns);
+    cachedRuns.valid = true;
+    cachedRuns.version = pixelVersion;
+    cachedRuns.key = key;
+    return cachedRuns;
 }
 
 }  // namespace platform::ddraw

@@ -50,18 +50,18 @@ public:
     // Null when the memory cannot be had.
     static std::shared_ptr<PixelBuffer> make(int width, int height, int bytesPerPixel);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int pitch() const { return pitch_; }
-    int bytesPerPixel() const { return bytesPerPixel_; }
-    size_t bytes() const { return static_cast<size_t>(pitch_) * height_; }
-    uint8_t* bits() { return bits_.get(); }
-    uint8_t* row(int y) { return bits_.get() + static_cast<ptrdiff_t>(y) * pitch_; }
-    const uint8_t* row(int y) const { return bits_.get() + static_cast<ptrdiff_t>(y) * pitch_; }
+    int width() const { return pixelWidth; }
+    int height() const { return pixelHeight; }
+    int pitch() const { return rowPitch; }
+    int bytesPerPixel() const { return pixelBytes; }
+    size_t bytes() const { return static_cast<size_t>(rowPitch) * pixelHeight; }
+    uint8_t* bits() { return storage.get(); }
+    uint8_t* row(int y) { return storage.get() + static_cast<ptrdiff_t>(y) * rowPitch; }
+    const uint8_t* row(int y) const { return storage.get() + static_cast<ptrdiff_t>(y) * rowPitch; }
 
     // Marks the pixels as changed (drops cached runs).
-    void touched() { ++version_; }
-    uint64_t version() const { return version_; }
+    void touched() { ++pixelVersion; }
+    uint64_t version() const { return pixelVersion; }
 
     // The runs of pixels that differ from `key` (16- and 32-bit layouts).
     const KeyRuns& keyRuns(uint32_t key);
@@ -72,10 +72,10 @@ private:
     };
     PixelBuffer() = default;
 
-    int width_ = 0, height_ = 0, pitch_ = 0, bytesPerPixel_ = 2;
-    std::unique_ptr<uint8_t[], Free> bits_;
-    uint64_t version_ = 1;
-    KeyRuns runs_;
+    int pixelWidth = 0, pixelHeight = 0, rowPitch = 0, pixelBytes = 2;
+    std::unique_ptr<uint8_t[], Free> storage;
+    uint64_t pixelVersion = 1;
+    KeyRuns cachedRuns;
 };
 
 // Bytes from one row to the next for a row of `rowBytes`: rounded up past a guard, as display

@@ -18,11 +18,11 @@ namespace platform::ddraw {
 
 Surface::Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout,
     std::shared_ptr<PixelBuffer> pixels, bool videoMemory)
-    : owner_(owner)
-    , caps_(caps)
-    , layout_(layout)
-    , pixels_(std::move(pixels))
-    , videoMemory_(videoMemory)
+    : owningDirectDraw(owner)
+    , surfaceCaps(caps)
+    , pixelLayout(layout)
+    , pixelBuffer(std::move(pixels))
+    , videoMemory(videoMemory)
 {
     std::lock_guard<std::mutex> guard(machineLock());
     liveSurfaces().push_back(this);
@@ -30,17 +30,17 @@ Surface::Surface(DirectDraw* owner, const DDSCAPS2& caps, const Layout& layout,
 
 Surface::~Surface()
 {
-    if (dc_)
-        gdi::closeSurfaceDC(dc_);
-    if (clipper_)
-        clipper_->Release();
-    for (Attachment& a : attached_) {
+    if (deviceContext)
+        gdi::closeSurfaceDC(deviceContext);
+    if (currentClipper)
+        currentClipper->Release();
+    for (Attachment& a : attachments) {
         if (a.implicit)
-            a.surface->parent_ = nullptr;
+            a.surface->parent = nullptr;
         a.surface->Release();
     }
-    if (primary_ && owner_)
-        owner_->primaryGone(this);
+    if (primary && owningDirectDraw)
+        owningDirectDraw->primaryGone(this);
     std::lock_guard<std::mutex> guard(machineLock());
     auto& live = liveSurfaces();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -55,7 +55,7 @@ std::span<const Surface::Interface> Surface::interfaces()
         // Gamma is the primary's, where the driver has it.
         {&IID_IDirectDrawGammaControl,
             [](Surface& s) -> void* {
-                bool offered = s.primary_ && s.owner_ && s.owner_->driver().gamma;
+                bool offered = s.primary && s.owningDirectDraw && s.owningDirectDraw->driver().gamma;
                 return offered ? static_cast<IDirectDrawGammaControl*>(&s) : nullptr;
             }},
     };
@@ -72,29 +72,29 @@ HRESULT Surface::queryOther(REFIID riid, void** object)
 void Surface::attach(Surface* child, bool implicit)
 {
     if (implicit)
-        child->parent_ = this;
+        child->parent = this;
     else
         child->AddRef();
-    attached_.push_back(Attachment{child, implicit});
+    attachments.push_back(Attachment{child, implicit});
 }
 
 void Surface::orphan()
 {
-    if (dc_) {
-        gdi::closeSurfaceDC(dc_);
-        dc_ = nullptr;
+    if (deviceContext) {
+        gdi::closeSurfaceDC(deviceContext);
+        deviceContext = nullptr;
     }
-    owner_ = nullptr;
-    pixels_.reset();
-    locked_ = false;
+    owningDirectDraw = nullptr;
+    pixelBuffer.reset();
+    locked = false;
 }
 
 RenderTarget Surface::target() const
 {
-    RenderTarget made = targetOf(*pixels_, layout_);
-    for (const Attachment& a : attached_)
-        if (a.surface->layout_.zBuffer && a.surface->pixels_) {
-            PixelBuffer& depth = *a.surface->pixels_;
+    RenderTarget made = targetOf(*pixelBuffer, pixelLayout);
+    for (const Attachment& a : attachments)
+        if (a.surface->pixelLayout.zBuffer && a.surface->pixelBuffer) {
+            PixelBuffer& depth = *a.surface->pixelBuffer;
             made.z = ZPlane{depth.bits(), depth.pitch(), depth.bytesPerPixel()};
             break;
         }
@@ -103,23 +103,23 @@ RenderTarget Surface::target() const
 
 size_t Surface::videoBytes() const
 {
-    return videoMemory_ && pixels_
-        ? static_cast<size_t>(pixels_->width()) * pixels_->height() * pixels_->bytesPerPixel()
+    return videoMemory && pixelBuffer
+        ? static_cast<size_t>(pixelBuffer->width()) * pixelBuffer->height() * pixelBuffer->bytesPerPixel()
         : 0;
 }
 
 Surface* Surface::root()
 {
     Surface* s = this;
-    while (s->parent_)
-        s = s->parent_;
+    while (s->parent)
+        s = s->parent;
     return s;
 }
 
 void Surface::changed()
 {
-    pixels_->touched();
-    if (primary_)
+    pixelBuffer->touched();
+    if (primary)
         present();
 }
 
@@ -130,12 +130,12 @@ HRESULT Surface::AddAttachedSurface(IDirectDrawSurface4* attached)
     if (HRESULT state = usable(); state != DD_OK)
         return state;
     Surface* z = Surface::from(attached);
-    if (!z || !z->pixels_)
+    if (!z || !z->pixelBuffer)
         return DDERR_INVALIDOBJECT;
-    if (!(z->caps_.dwCaps & DDSCAPS_ZBUFFER) || z == this)
+    if (!(z->surfaceCaps.dwCaps & DDSCAPS_ZBUFFER) || z == this)
         return DDERR_CANNOTATTACHSURFACE;
-    for (const Attachment& a : attached_)
-        if (a.surface->caps_.dwCaps & DDSCAPS_ZBUFFER)
+    for (const Attachment& a : attachments)
+        if (a.surface->surfaceCaps.dwCaps & DDSCAPS_ZBUFFER)
             return DDERR_SURFACEALREADYATTACHED;
     if (z->width() != width() || z->height() != height())
         return DDERR_CANNOTATTACHSURFACE;
@@ -145,13 +145,13 @@ HRESULT Surface::AddAttachedSurface(IDirectDrawSurface4* attached)
 
 HRESULT Surface::DeleteAttachedSurface(DWORD, IDirectDrawSurface4* attached)
 {
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
     Surface* target = attached ? Surface::from(attached) : nullptr;
     if (attached && !target)
         return DDERR_INVALIDOBJECT;
     bool found = false;
-    for (auto it = attached_.begin(); it != attached_.end();) {
+    for (auto it = attachments.begin(); it != attachments.end();) {
         if ((target && it->surface != target) || (!target && it->implicit)) {
             ++it;
             continue;
@@ -159,7 +159,7 @@ HRESULT Surface::DeleteAttachedSurface(DWORD, IDirectDrawSurface4* attached)
         if (it->implicit)
             return DDERR_CANNOTDETACHSURFACE;
         Surface* gone = it->surface;
-        it = attached_.erase(it);
+        it = attachments.erase(it);
         gone->Release();
         found = true;
     }
@@ -173,10 +173,10 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS2 caps, IDirectDrawSurface4** attac
     if (!caps || !attached)
         return DDERR_INVALIDPARAMS;
     *attached = nullptr;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    for (const Attachment& a : attached_) {
-        const DDSCAPS2& have = a.surface->caps_;
+    for (const Attachment& a : attachments) {
+        const DDSCAPS2& have = a.surface->surfaceCaps;
         if ((have.dwCaps & caps->dwCaps) == caps->dwCaps && (have.dwCaps2 & caps->dwCaps2) == caps->dwCaps2) {
             a.surface->AddRef();
             *attached = a.surface;
@@ -190,9 +190,9 @@ HRESULT Surface::GetCaps(LPDDSCAPS2 caps)
 {
     if (!caps)
         return DDERR_INVALIDPARAMS;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    *caps = caps_;
+    *caps = surfaceCaps;
     return DD_OK;
 }
 
@@ -200,10 +200,10 @@ HRESULT Surface::GetClipper(IDirectDrawClipper** clipper)
 {
     if (!clipper)
         return DDERR_INVALIDPARAMS;
-    *clipper = clipper_;
-    if (!clipper_)
+    *clipper = currentClipper;
+    if (!currentClipper)
         return DDERR_NOCLIPPERATTACHED;
-    clipper_->AddRef();
+    currentClipper->AddRef();
     return DD_OK;
 }
 
@@ -211,13 +211,13 @@ HRESULT Surface::SetClipper(IDirectDrawClipper* clipper)
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::SetClipper"))
         return injected;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
     if (clipper)
         clipper->AddRef();
-    if (clipper_)
-        clipper_->Release();
-    clipper_ = clipper;
+    if (currentClipper)
+        currentClipper->Release();
+    currentClipper = clipper;
     return DD_OK;
 }
 
@@ -225,11 +225,11 @@ HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key)
 {
     if (!key || !(flags & DDCKEY_SRCBLT))
         return DDERR_INVALIDPARAMS;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    if (!key_)
+    if (!colorKey)
         return DDERR_NOCOLORKEY;
-    key->dwColorSpaceLowValue = key->dwColorSpaceHighValue = *key_;
+    key->dwColorSpaceLowValue = key->dwColorSpaceHighValue = *colorKey;
     return DD_OK;
 }
 
@@ -237,12 +237,12 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key)
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::SetColorKey"))
         return injected;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
     if (flags != DDCKEY_SRCBLT)
         return DDERR_NOCOLORKEYHW;
     if (!key) {
-        key_.reset();
+        colorKey.reset();
         return DD_OK;
     }
     // Only single-value keys exist on memory surfaces.
@@ -256,9 +256,9 @@ HRESULT Surface::GetPixelFormat(LPDDPIXELFORMAT format)
 {
     if (!format || format->dwSize != sizeof(DDPIXELFORMAT))
         return DDERR_INVALIDPARAMS;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    *format = layout_.format;
+    *format = pixelLayout.format;
     return DD_OK;
 }
 
@@ -268,31 +268,31 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC2 desc)
         return injected;
     if (!desc || !validDesc2Size(desc->dwSize))
         return DDERR_INVALIDPARAMS;
-    if (!owner_ || !pixels_)
+    if (!owningDirectDraw || !pixelBuffer)
         return DDERR_INVALIDOBJECT;
     DWORD size = desc->dwSize;
     std::memset(desc, 0, sizeof *desc);
     desc->dwSize = size;
     desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-    desc->dwWidth = static_cast<DWORD>(pixels_->width());
-    desc->dwHeight = static_cast<DWORD>(pixels_->height());
-    desc->lPitch = pixels_->pitch();
-    desc->ddpfPixelFormat = layout_.format;
-    desc->ddsCaps = caps_;
-    if (key_) {
+    desc->dwWidth = static_cast<DWORD>(pixelBuffer->width());
+    desc->dwHeight = static_cast<DWORD>(pixelBuffer->height());
+    desc->lPitch = pixelBuffer->pitch();
+    desc->ddpfPixelFormat = pixelLayout.format;
+    desc->ddsCaps = surfaceCaps;
+    if (colorKey) {
         desc->dwFlags |= DDSD_CKSRCBLT;
-        desc->ddckCKSrcBlt.dwColorSpaceLowValue = desc->ddckCKSrcBlt.dwColorSpaceHighValue = *key_;
+        desc->ddckCKSrcBlt.dwColorSpaceLowValue = desc->ddckCKSrcBlt.dwColorSpaceHighValue = *colorKey;
     }
-    if (chain_.size() > 1) {
+    if (flipChain.size() > 1) {
         desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
-        desc->dwBackBufferCount = static_cast<DWORD>(chain_.size() - 1);
+        desc->dwBackBufferCount = static_cast<DWORD>(flipChain.size() - 1);
     }
-    if (caps_.dwCaps & DDSCAPS_MIPMAP) {
+    if (surfaceCaps.dwCaps & DDSCAPS_MIPMAP) {
         DWORD levels = 1;
         for (Surface* s = this;;) {
             Surface* next = nullptr;
-            for (const Attachment& a : s->attached_)
-                if (a.implicit && (a.surface->caps_.dwCaps & DDSCAPS_MIPMAP))
+            for (const Attachment& a : s->attachments)
+                if (a.implicit && (a.surface->surfaceCaps.dwCaps & DDSCAPS_MIPMAP))
                     next = a.surface;
             if (!next)
                 break;
@@ -307,15 +307,15 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC2 desc)
 
 HRESULT Surface::IsLost()
 {
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    return lost_ ? DDERR_SURFACELOST : DD_OK;
+    return lost ? DDERR_SURFACELOST : DD_OK;
 }
 
 HRESULT Surface::restoreTree()
 {
-    lost_ = false;
-    for (const Attachment& a : attached_)
+    lost = false;
+    for (const Attachment& a : attachments)
         if (a.implicit)
             a.surface->restoreTree();
     return DD_OK;
@@ -325,7 +325,7 @@ HRESULT Surface::Restore()
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::Restore"))
         return injected;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
     // A back buffer or mipmap level is restored with the surface whose chain it belongs to.
     return root()->restoreTree();
@@ -339,7 +339,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE)
         return DDERR_INVALIDPARAMS;
     if (HRESULT state = usable(); state != DD_OK)
         return state;
-    if (locked_ || dc_)
+    if (locked || deviceContext)
         return DDERR_SURFACEBUSY;
     RECT area{0, 0, width(), height()};
     if (rect) {
@@ -352,9 +352,10 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE)
     if (described != DD_OK)
         return described;
     desc->dwFlags |= DDSD_LPSURFACE;
-    desc->lpSurface = pixels_->row(area.top) + static_cast<ptrdiff_t>(area.left) * pixels_->bytesPerPixel();
-    locked_ = true;
-    lockedReadOnly_ = (flags & DDLOCK_READONLY) != 0;
+    desc->lpSurface
+        = pixelBuffer->row(area.top) + static_cast<ptrdiff_t>(area.left) * pixelBuffer->bytesPerPixel();
+    locked = true;
+    lockedReadOnly = (flags & DDLOCK_READONLY) != 0;
     return DD_OK;
 }
 
@@ -362,12 +363,12 @@ HRESULT Surface::Unlock(LPRECT)
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::Unlock"))
         return injected;
-    if (!owner_ || !pixels_)
+    if (!owningDirectDraw || !pixelBuffer)
         return DDERR_INVALIDOBJECT;
-    if (!locked_)
+    if (!locked)
         return DDERR_NOTLOCKED;
-    locked_ = false;
-    if (!lockedReadOnly_)
+    locked = false;
+    if (!lockedReadOnly)
         changed();
     return DD_OK;
 }
@@ -381,16 +382,16 @@ HRESULT Surface::GetDC(HDC* dc)
     *dc = nullptr;
     if (HRESULT state = usable(); state != DD_OK)
         return state;
-    if (dc_)
+    if (deviceContext)
         return DDERR_DCALREADYCREATED;
-    if (locked_)
+    if (locked)
         return DDERR_SURFACEBUSY;
-    if (layout_.zBuffer)
+    if (pixelLayout.zBuffer)
         return DDERR_CANTCREATEDC;
-    dc_ = gdi::openSurfaceDC(target());
-    if (!dc_)
+    deviceContext = gdi::openSurfaceDC(target());
+    if (!deviceContext)
         return DDERR_OUTOFMEMORY;
-    *dc = dc_;
+    *dc = deviceContext;
     return DD_OK;
 }
 
@@ -398,15 +399,15 @@ HRESULT Surface::ReleaseDC(HDC dc)
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::ReleaseDC"))
         return injected;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    if (!dc_ || dc != dc_)
+    if (!deviceContext || dc != deviceContext)
         return DDERR_INVALIDPARAMS;
     // A lost surface keeps its context, so that the retry after Restore can give it back.
-    if (lost_)
+    if (lost)
         return DDERR_SURFACELOST;
-    gdi::closeSurfaceDC(dc_);
-    dc_ = nullptr;
+    gdi::closeSurfaceDC(deviceContext);
+    deviceContext = nullptr;
     changed();
     return DD_OK;
 }
@@ -415,34 +416,34 @@ HRESULT Surface::Flip(IDirectDrawSurface4* target, DWORD)
 {
     if (HRESULT injected = fault::take("IDirectDrawSurface4::Flip"))
         return injected;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    if (chain_.size() < 2)
+    if (flipChain.size() < 2)
         return DDERR_NOTFLIPPABLE;
-    if (!owner_->exclusive())
+    if (!owningDirectDraw->exclusive())
         return DDERR_NOEXCLUSIVEMODE;
-    for (Surface* s : chain_) {
-        if (s->lost_)
+    for (Surface* s : flipChain) {
+        if (s->lost)
             return DDERR_SURFACELOST;
-        if (s->locked_ || s->dc_)
+        if (s->locked || s->deviceContext)
             return DDERR_SURFACEBUSY;
     }
     size_t steps = 1;
     if (target) {
         Surface* wanted = Surface::from(target);
-        auto at = std::find(chain_.begin() + 1, chain_.end(), wanted);
-        if (at == chain_.end())
+        auto at = std::find(flipChain.begin() + 1, flipChain.end(), wanted);
+        if (at == flipChain.end())
             return DDERR_INVALIDPARAMS;
-        steps = static_cast<size_t>(at - chain_.begin());
+        steps = static_cast<size_t>(at - flipChain.begin());
     }
     // The buffers move forward through the chain: the first back buffer's pixels are shown.
     for (size_t n = 0; n < steps; ++n) {
-        std::shared_ptr<PixelBuffer> shown = std::move(chain_[1]->pixels_);
-        for (size_t i = 1; i + 1 < chain_.size(); ++i)
-            chain_[i]->pixels_ = std::move(chain_[i + 1]->pixels_);
-        chain_.back()->pixels_ = std::move(pixels_);
-        pixels_ = std::move(shown);
-        ++flips_;
+        std::shared_ptr<PixelBuffer> shown = std::move(flipChain[1]->pixelBuffer);
+        for (size_t i = 1; i + 1 < flipChain.size(); ++i)
+            flipChain[i]->pixelBuffer = std::move(flipChain[i + 1]->pixelBuffer);
+        flipChain.back()->pixelBuffer = std::move(pixelBuffer);
+        pixelBuffer = std::move(shown);
+        ++flips;
     }
     present();
     return DD_OK;
@@ -454,10 +455,10 @@ HRESULT Surface::GetGammaRamp(DWORD, LPDDGAMMARAMP ramp)
         return injected;
     if (!ramp)
         return DDERR_INVALIDPARAMS;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    if (gamma_) {
-        *ramp = *gamma_;
+    if (gammaRamp) {
+        *ramp = *gammaRamp;
         return DD_OK;
     }
     for (int i = 0; i < 256; ++i)
@@ -471,9 +472,9 @@ HRESULT Surface::SetGammaRamp(DWORD, LPDDGAMMARAMP ramp)
         return injected;
     if (!ramp)
         return DDERR_INVALIDPARAMS;
-    if (!owner_)
+    if (!owningDirectDraw)
         return DDERR_INVALIDOBJECT;
-    gamma_ = *ramp;
+    gammaRamp = *ramp;
     present();
     return DD_OK;
 }
@@ -483,7 +484,7 @@ bool Surface::clipArea(RECT& area, bool& clipped)
     area = RECT{0, 0, width(), height()};
     clipped = false;
     HWND window = nullptr;
-    if (!clipper_ || clipper_->GetHWnd(&window) != DD_OK || !window)
+    if (!currentClipper || currentClipper->GetHWnd(&window) != DD_OK || !window)
         return true;
     clipped = true;
     RECT client{};
@@ -499,16 +500,16 @@ bool Surface::clipArea(RECT& area, bool& clipped)
 
 void Surface::present()
 {
-    if (!owner_ || !pixels_)
+    if (!owningDirectDraw || !pixelBuffer)
         return;
-    HWND window = owner_->window();
-    if (clipper_) {
+    HWND window = owningDirectDraw->window();
+    if (currentClipper) {
         HWND bound = nullptr;
-        if (clipper_->GetHWnd(&bound) == DD_OK && bound)
+        if (currentClipper->GetHWnd(&bound) == DD_OK && bound)
             window = bound;
     }
     RECT area{0, 0, width(), height()};
-    if (!owner_->exclusive() && window) {
+    if (!owningDirectDraw->exclusive() && window) {
         RECT client{};
         POINT origin{0, 0};
         if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin))
@@ -521,11 +522,11 @@ void Surface::present()
         if (area.left >= area.right || area.top >= area.bottom)
             return;
     }
-    RenderTarget shown = targetOf(*pixels_, layout_);
+    RenderTarget shown = targetOf(*pixelBuffer, pixelLayout);
     shown.bits = shown.at(area.left, area.top);
     shown.width = area.right - area.left;
     shown.height = area.bottom - area.top;
-    display().present(window, FrameView{shown, gamma_ ? &*gamma_ : nullptr});
+    display().present(window, FrameView{shown, gammaRamp ? &*gammaRamp : nullptr});
 }
 
 }  // namespace platform::ddraw

@@ -57,32 +57,32 @@ public:
     // Holds `child` (one reference) as an attachment; implicit ones live and die with this.
     void attach(Surface* child, bool implicit);
     // The flip chain of a primary: this surface first, then its back buffers.
-    void setFlipChain(std::vector<Surface*> chain) { chain_ = std::move(chain); }
-    void markPrimary() { primary_ = true; }
-    void setColorKeyValue(uint32_t key) { key_ = key & layout_.pixelMask(); }
-    void lose() { lost_ = true; }
+    void setFlipChain(std::vector<Surface*> chain) { flipChain = std::move(chain); }
+    void markPrimary() { primary = true; }
+    void setColorKeyValue(uint32_t key) { colorKey = key & pixelLayout.pixelMask(); }
+    void lose() { lost = true; }
     // The owning DirectDraw object is gone: the pixels go, the object answers DDERR_INVALIDOBJECT.
     void orphan();
 
-    DirectDraw* owner() const { return owner_; }
-    bool isVideoMemory() const { return videoMemory_; }
+    DirectDraw* owner() const { return owningDirectDraw; }
+    bool isVideoMemory() const { return videoMemory; }
     size_t videoBytes() const;
-    const Layout& layout() const { return layout_; }
-    PixelBuffer& pixels() { return *pixels_; }
+    const Layout& layout() const { return pixelLayout; }
+    PixelBuffer& pixels() { return *pixelBuffer; }
     // The pixels as a render target, with the attached z-buffer (if any) as its z-plane.
     RenderTarget target() const;
-    int width() const { return pixels_ ? pixels_->width() : 0; }
-    int height() const { return pixels_ ? pixels_->height() : 0; }
-    const DDSCAPS2& caps() const { return caps_; }
+    int width() const { return pixelBuffer ? pixelBuffer->width() : 0; }
+    int height() const { return pixelBuffer ? pixelBuffer->height() : 0; }
+    const DDSCAPS2& caps() const { return surfaceCaps; }
 
 private:
     ~Surface() override;
 
     HRESULT usable() const
     {
-        if (!owner_ || !pixels_)
+        if (!owningDirectDraw || !pixelBuffer)
             return DDERR_INVALIDOBJECT;
-        return lost_ ? DDERR_SURFACELOST : DD_OK;
+        return lost ? DDERR_SURFACELOST : DD_OK;
     }
     HRESULT restoreTree();
     Surface* root();
@@ -93,28 +93,28 @@ private:
     HRESULT bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx,
         bool keyed, uint32_t key, const RECT& area);
 
-    DirectDraw* owner_;
-    DDSCAPS2 caps_;
-    Layout layout_;
-    std::shared_ptr<PixelBuffer> pixels_;
-    bool videoMemory_;
-    bool primary_ = false;
-    bool lost_ = false;
-    bool locked_ = false;
-    bool lockedReadOnly_ = false;
-    HDC dc_ = nullptr;
-    std::optional<uint32_t> key_;
-    Surface* parent_ = nullptr;  // set on implicit surfaces: the surface whose chain they are in
+    DirectDraw* owningDirectDraw;
+    DDSCAPS2 surfaceCaps;
+    Layout pixelLayout;
+    std::shared_ptr<PixelBuffer> pixelBuffer;
+    bool videoMemory;
+    bool primary = false;
+    bool lost = false;
+    bool locked = false;
+    bool lockedReadOnly = false;
+    HDC deviceContext = nullptr;
+    std::optional<uint32_t> colorKey;
+    Surface* parent = nullptr;  // set on implicit surfaces: the surface whose chain they are in
     struct Attachment {
         Surface* surface;
         bool implicit;
     };
-    std::vector<Attachment> attached_;
-    std::vector<Surface*> chain_;
-    IDirectDrawClipper* clipper_ = nullptr;
-    std::optional<DDGAMMARAMP> gamma_;
-    int flips_ = 0;
-    host::LastFound<Surface> lastSource_;  // the source of the last blit into this surface
+    std::vector<Attachment> attachments;
+    std::vector<Surface*> flipChain;
+    IDirectDrawClipper* currentClipper = nullptr;
+    std::optional<DDGAMMARAMP> gammaRamp;
+    int flips = 0;
+    host::LastFound<Surface> lastSource;  // the source of the last blit into this surface
 
     friend class DirectDraw;
 };

@@ -48,7 +48,7 @@ std::shared_ptr<PixelBuffer> snapshot(PixelBuffer& source, const Layout& layout,
 HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWORD flags, const DDBLTFX* fx,
     bool keyed, uint32_t key, const RECT& area)
 {
-    const DisplayDriver& driver = owner_->driver();
+    const DisplayDriver& driver = owningDirectDraw->driver();
     int dw = to.right - to.left, dh = to.bottom - to.top;
     int sw = from.right - from.left, sh = from.bottom - from.top;
     DWORD effects = (flags & DDBLT_DDFX) ? fx->dwDDFX : 0;
@@ -63,16 +63,16 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
         return DDERR_NOSTRETCHHW;
 
     // Overlapping source and destination: work from a copy of the source.
-    std::shared_ptr<PixelBuffer> source = src.pixels_;
+    std::shared_ptr<PixelBuffer> source = src.pixelBuffer;
     RECT sourceRect = from;
-    if (source == pixels_ && overlaps(from, to)) {
-        source = snapshot(*src.pixels_, src.layout_, from);
+    if (source == pixelBuffer && overlaps(from, to)) {
+        source = snapshot(*src.pixelBuffer, src.pixelLayout, from);
         if (!source)
             return DDERR_OUTOFMEMORY;
         sourceRect = RECT{0, 0, sw, sh};
     }
 
-    const RenderTarget dst = targetOf(*pixels_, layout_);
+    const RenderTarget dst = targetOf(*pixelBuffer, pixelLayout);
     RECT visible = intersect(to, area);
     bool clippedAway = visible.left >= visible.right || visible.top >= visible.bottom;
     if (clippedAway)
@@ -85,31 +85,31 @@ HRESULT Surface::bltEffects(const RECT& to, Surface& src, const RECT& from, DWOR
         if (keyed)
             copyKeyed(dst, to.left, to.top, *source, sourceRect, key);
         else
-            copyRect(dst, to.left, to.top, targetOf(*source, src.layout_), sourceRect);
+            copyRect(dst, to.left, to.top, targetOf(*source, src.pixelLayout), sourceRect);
         return DD_OK;
     }
     if (!transformed && !partial) {
-        stretchRect(dst, to, targetOf(*source, src.layout_), sourceRect, keyed, key);
+        stretchRect(dst, to, targetOf(*source, src.pixelLayout), sourceRect, keyed, key);
         return DD_OK;
     }
 
     // Effects, and clipped scaling, are drawn whole into a scratch picture and copied visible part.
-    auto scratch = PixelBuffer::make(dw, dh, pixels_->bytesPerPixel());
+    auto scratch = PixelBuffer::make(dw, dh, pixelBuffer->bytesPerPixel());
     if (!scratch)
         return DDERR_OUTOFMEMORY;
     RECT whole{0, 0, dw, dh};
-    copyRect(targetOf(*scratch, layout_), 0, 0, dst, to);
+    copyRect(targetOf(*scratch, pixelLayout), 0, 0, dst, to);
     if (freeAngle)
-        rotateFree(targetOf(*scratch, layout_), whole, targetOf(*source, src.layout_), sourceRect,
-            fx->dwRotationAngle, src.key_ ? *src.key_ : 0);
+        rotateFree(targetOf(*scratch, pixelLayout), whole, targetOf(*source, src.pixelLayout), sourceRect,
+            fx->dwRotationAngle, src.colorKey ? *src.colorKey : 0);
     else if (transformed)
-        transformRect(targetOf(*scratch, layout_), whole, targetOf(*source, src.layout_), sourceRect, effects,
-            keyed, key);
+        transformRect(targetOf(*scratch, pixelLayout), whole, targetOf(*source, src.pixelLayout), sourceRect,
+            effects, keyed, key);
     else
-        stretchRect(
-            targetOf(*scratch, layout_), whole, targetOf(*source, src.layout_), sourceRect, keyed, key);
+        stretchRect(targetOf(*scratch, pixelLayout), whole, targetOf(*source, src.pixelLayout), sourceRect,
+            keyed, key);
     RECT part{visible.left - to.left, visible.top - to.top, visible.right - to.left, visible.bottom - to.top};
-    copyRect(dst, visible.left, visible.top, targetOf(*scratch, layout_), part);
+    copyRect(dst, visible.left, visible.top, targetOf(*scratch, pixelLayout), part);
     return DD_OK;
 }
 
@@ -121,13 +121,13 @@ HRESULT Surface::Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect
         return state;
     Surface* src = nullptr;
     if (source) {
-        src = lastSource_.from(source);
+        src = lastSource.from(source);
         if (!src)
             return DDERR_INVALIDOBJECT;
         if (HRESULT state = src->usable(); state != DD_OK)
             return state;
     }
-    if (locked_ || dc_ || (src && (src->locked_ || src->dc_)))
+    if (locked || deviceContext || (src && (src->locked || src->deviceContext)))
         return DDERR_SURFACEBUSY;
     if ((flags & (DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_ROTATIONANGLE | DDBLT_KEYSRCOVERRIDE))
         && (!fx || fx->dwSize != sizeof(DDBLTFX)))
@@ -144,7 +144,8 @@ HRESULT Surface::Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect
         if (visible) {
             RECT part = intersect(to, area);
             if (part.left < part.right && part.top < part.bottom)
-                fillRect(targetOf(*pixels_, layout_), part, fx->dwFillColor & layout_.pixelMask());
+                fillRect(
+                    targetOf(*pixelBuffer, pixelLayout), part, fx->dwFillColor & pixelLayout.pixelMask());
         }
         changed();
         return DD_OK;
@@ -154,17 +155,17 @@ HRESULT Surface::Blt(LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect
     RECT from = sourceRect ? *sourceRect : RECT{0, 0, src->width(), src->height()};
     if (!inside(from, src->width(), src->height()))
         return DDERR_INVALIDRECT;
-    if (!layout_.sameAs(src->layout_))
+    if (!pixelLayout.sameAs(src->pixelLayout))
         return DDERR_INVALIDPIXELFORMAT;
 
     bool keyed = (flags & (DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE)) != 0;
     uint32_t key = 0;
     if (flags & DDBLT_KEYSRCOVERRIDE) {
-        key = fx->ddckSrcColorkey.dwColorSpaceLowValue & layout_.pixelMask();
+        key = fx->ddckSrcColorkey.dwColorSpaceLowValue & pixelLayout.pixelMask();
     } else if (keyed) {
-        if (!src->key_)
+        if (!src->colorKey)
             return DDERR_NOCOLORKEY;
-        key = *src->key_;
+        key = *src->colorKey;
     }
     if (!visible)
         area = RECT{0, 0, 0, 0};
@@ -180,16 +181,16 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
         return injected;
     if (HRESULT state = usable(); state != DD_OK)
         return state;
-    Surface* src = lastSource_.from(source);
+    Surface* src = lastSource.from(source);
     if (!source)
         return DDERR_INVALIDPARAMS;
     if (!src)
         return DDERR_INVALIDOBJECT;
     if (HRESULT state = src->usable(); state != DD_OK)
         return state;
-    if (locked_ || dc_ || src->locked_ || src->dc_)
+    if (locked || deviceContext || src->locked || src->deviceContext)
         return DDERR_SURFACEBUSY;
-    if (clipper_)
+    if (currentClipper)
         return DDERR_BLTFASTCANTCLIP;
     if (flags & DDBLTFAST_DESTCOLORKEY)
         return DDERR_NOCOLORKEYHW;
@@ -202,26 +203,26 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT s
     int w = from.right - from.left, h = from.bottom - from.top;
     if (left < 0 || top < 0 || left + w > width() || top + h > height())
         return DDERR_INVALIDRECT;
-    if (!layout_.sameAs(src->layout_))
+    if (!pixelLayout.sameAs(src->pixelLayout))
         return DDERR_INVALIDPIXELFORMAT;
     bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) != 0;
-    if (keyed && !src->key_)
+    if (keyed && !src->colorKey)
         return DDERR_NOCOLORKEY;
 
     RECT to{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + w),
         static_cast<LONG>(top + h)};
-    const RenderTarget dst = targetOf(*pixels_, layout_);
+    const RenderTarget dst = targetOf(*pixelBuffer, pixelLayout);
     if (keyed) {
-        if (src->pixels_ == pixels_ && overlaps(from, to)) {
-            auto copy = snapshot(*pixels_, layout_, from);
+        if (src->pixelBuffer == pixelBuffer && overlaps(from, to)) {
+            auto copy = snapshot(*pixelBuffer, pixelLayout, from);
             if (!copy)
                 return DDERR_OUTOFMEMORY;
-            copyKeyed(dst, to.left, to.top, *copy, RECT{0, 0, w, h}, *src->key_);
+            copyKeyed(dst, to.left, to.top, *copy, RECT{0, 0, w, h}, *src->colorKey);
         } else {
-            copyKeyed(dst, to.left, to.top, *src->pixels_, from, *src->key_);
+            copyKeyed(dst, to.left, to.top, *src->pixelBuffer, from, *src->colorKey);
         }
     } else {
-        copyRect(dst, to.left, to.top, targetOf(*src->pixels_, src->layout_), from);
+        copyRect(dst, to.left, to.top, targetOf(*src->pixelBuffer, src->pixelLayout), from);
     }
     changed();
     return DD_OK;

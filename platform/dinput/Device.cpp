@@ -56,9 +56,9 @@ bool wholeDeviceHeader(const DIPROPHEADER* header, DWORD size)
 }  // namespace
 
 Device::Device(DeviceKind kind, const GUID& instance, const input::JoystickInfo& info)
-    : kind_(kind)
-    , instance_(instance)
-    , info_(info)
+    : deviceKind(kind)
+    , instanceGuid(instance)
+    , info(info)
 {
     addDevice(this);
 }
@@ -67,8 +67,8 @@ Device::~Device()
 {
     Unacquire();
     removeDevice(this);
-    if (kind_ == DeviceKind::joystick)
-        closeJoystick(info_.id);
+    if (deviceKind == DeviceKind::joystick)
+        closeJoystick(info.id);
 }
 
 std::span<const Device::Interface> Device::interfaces()
@@ -90,7 +90,7 @@ HRESULT Device::GetCapabilities(DIDEVCAPS* caps)
     std::memset(caps, 0, sizeof(*caps));
     caps->dwSize = DIDEVCAPS_SIZE;
     caps->dwFlags = DIDC_ATTACHED;
-    switch (kind_) {
+    switch (deviceKind) {
     case DeviceKind::keyboard:
         caps->dwDevType = DIDEVTYPE_KEYBOARD | (DIDEVTYPEKEYBOARD_PCENH << 8);
         caps->dwButtons = keyboardKeys;
@@ -101,11 +101,11 @@ HRESULT Device::GetCapabilities(DIDEVCAPS* caps)
         caps->dwButtons = mouseButtons;
         break;
     case DeviceKind::joystick:
-        caps->dwFlags = (joystickAttached(info_.id) ? DIDC_ATTACHED : 0) | DIDC_POLLEDDEVICE;
-        caps->dwDevType = DIDEVTYPE_JOYSTICK | (info_.subtype << 8) | DIDEVTYPE_HID;
-        caps->dwAxes = DWORD(info_.axes);
-        caps->dwButtons = DWORD(info_.buttons);
-        caps->dwPOVs = DWORD(info_.hats);
+        caps->dwFlags = (joystickAttached(info.id) ? DIDC_ATTACHED : 0) | DIDC_POLLEDDEVICE;
+        caps->dwDevType = DIDEVTYPE_JOYSTICK | (info.subtype << 8) | DIDEVTYPE_HID;
+        caps->dwAxes = DWORD(info.axes);
+        caps->dwButtons = DWORD(info.buttons);
+        caps->dwPOVs = DWORD(info.hats);
         break;
     }
     return DI_OK;
@@ -116,20 +116,20 @@ HRESULT Device::GetProperty(REFGUID property, DIPROPHEADER* header)
     if (property == DIPROP_BUFFERSIZE || property == DIPROP_AXISMODE) {
         if (!wholeDeviceHeader(header, sizeof(DIPROPDWORD)))
             return DIERR_INVALIDPARAM;
-        if (property == DIPROP_AXISMODE && kind_ == DeviceKind::keyboard)
+        if (property == DIPROP_AXISMODE && deviceKind == DeviceKind::keyboard)
             return DIERR_UNSUPPORTED;
         reinterpret_cast<DIPROPDWORD*>(header)->dwData
-            = property == DIPROP_BUFFERSIZE ? bufferSize_ : axisMode_;
+            = property == DIPROP_BUFFERSIZE ? bufferSize : axisMode;
         return DI_OK;
     }
     if (property == DIPROP_RANGE) {
-        if (kind_ != DeviceKind::joystick)
+        if (deviceKind != DeviceKind::joystick)
             return DIERR_UNSUPPORTED;
         if (!wholeDeviceHeader(header, sizeof(DIPROPRANGE)))
             return DIERR_INVALIDPARAM;
         auto* range = reinterpret_cast<DIPROPRANGE*>(header);
-        range->lMin = rangeMin_;
-        range->lMax = rangeMax_;
+        range->lMin = rangeMin;
+        range->lMax = rangeMax;
         return DI_OK;
     }
     return DIERR_UNSUPPORTED;
@@ -142,32 +142,32 @@ HRESULT Device::SetProperty(REFGUID property, const DIPROPHEADER* header)
     if (property == DIPROP_BUFFERSIZE || property == DIPROP_AXISMODE) {
         if (!wholeDeviceHeader(header, sizeof(DIPROPDWORD)))
             return DIERR_INVALIDPARAM;
-        if (acquired_)
+        if (acquiredNow)
             return DIERR_ACQUIRED;
         DWORD value = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
         if (property == DIPROP_BUFFERSIZE) {
-            bufferSize_ = value;
-            if (buffer_.size() > value)
-                buffer_.resize(value);
+            bufferSize = value;
+            if (buffer.size() > value)
+                buffer.resize(value);
             return DI_OK;
         }
-        if (kind_ == DeviceKind::keyboard)
+        if (deviceKind == DeviceKind::keyboard)
             return DIERR_UNSUPPORTED;
         if (value != DIPROPAXISMODE_ABS && value != DIPROPAXISMODE_REL)
             return DIERR_INVALIDPARAM;
-        axisMode_ = value;
+        axisMode = value;
         return DI_OK;
     }
     if (property == DIPROP_RANGE) {
-        if (kind_ != DeviceKind::joystick)
+        if (deviceKind != DeviceKind::joystick)
             return DIERR_UNSUPPORTED;
         if (!wholeDeviceHeader(header, sizeof(DIPROPRANGE)))
             return DIERR_INVALIDPARAM;
         const auto* range = reinterpret_cast<const DIPROPRANGE*>(header);
         if (range->lMin >= range->lMax)
             return DIERR_INVALIDPARAM;
-        rangeMin_ = range->lMin;
-        rangeMax_ = range->lMax;
+        rangeMin = range->lMin;
+        rangeMax = range->lMax;
         return DI_OK;
     }
     return DIERR_UNSUPPORTED;
@@ -177,45 +177,45 @@ HRESULT Device::Acquire()
 {
     if (HRESULT fault = fault::take("IDirectInputDevice2A::Acquire"))
         return fault;
-    if (!format_)
+    if (!dataFormat)
         return DIERR_INVALIDPARAM;
-    if (acquired_)
+    if (acquiredNow)
         return S_FALSE;
-    if (kind_ == DeviceKind::joystick && !joystickAttached(info_.id))
+    if (deviceKind == DeviceKind::joystick && !joystickAttached(info.id))
         return DIERR_INPUTLOST;
-    if ((cooperation_ & DISCL_FOREGROUND) && !windowActive(window_))
+    if ((cooperation & DISCL_FOREGROUND) && !windowActive(cooperativeWindow))
         return DIERR_OTHERAPPHASPRIO;
     // Non-exclusive users share a device; only one may hold it exclusively.
     if (exclusive() && heldExclusively(this))
         return DIERR_OTHERAPPHASPRIO;
-    acquired_ = true;
-    lost_ = false;
-    buffer_.clear();
-    overflowed_ = false;
-    std::fill(std::begin(pending_), std::end(pending_), 0);
-    if (kind_ == DeviceKind::mouse && exclusive())
-        input::inputBackend().captureMouse(window_, true);
+    acquiredNow = true;
+    lost = false;
+    buffer.clear();
+    overflowed = false;
+    std::fill(std::begin(pending), std::end(pending), 0);
+    if (deviceKind == DeviceKind::mouse && exclusive())
+        input::inputBackend().captureMouse(cooperativeWindow, true);
     return DI_OK;
 }
 
 HRESULT Device::Unacquire()
 {
-    if (!acquired_)
+    if (!acquiredNow)
         return DI_NOEFFECT;
-    acquired_ = false;
-    if (kind_ == DeviceKind::mouse && exclusive())
-        input::inputBackend().captureMouse(window_, false);
+    acquiredNow = false;
+    if (deviceKind == DeviceKind::mouse && exclusive())
+        input::inputBackend().captureMouse(cooperativeWindow, false);
     return DI_OK;
 }
 
 HRESULT Device::readable()
 {
     input::inputBackend().pump();
-    if (lost_) {
-        lost_ = false;
+    if (lost) {
+        lost = false;
         return DIERR_INPUTLOST;
     }
-    if (!acquired_)
+    if (!acquiredNow)
         return DIERR_NOTACQUIRED;
     return DI_OK;
 }
@@ -224,13 +224,13 @@ HRESULT Device::GetDeviceState(DWORD size, LPVOID data)
 {
     if (HRESULT fault = fault::take("IDirectInputDevice2A::GetDeviceState"))
         return fault;
-    if (!format_ || !data)
+    if (!dataFormat || !data)
         return DIERR_INVALIDPARAM;
     if (HRESULT result = readable(); result != DI_OK)
         return result;
-    if (size != format_->dwDataSize)
+    if (size != dataFormat->dwDataSize)
         return DIERR_INVALIDPARAM;
-    switch (kind_) {
+    switch (deviceKind) {
     case DeviceKind::keyboard:
         fillKeyboard(static_cast<BYTE*>(data));
         break;
@@ -248,30 +248,30 @@ HRESULT Device::GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* records, DWO
 {
     if (HRESULT fault = fault::take("IDirectInputDevice2A::GetDeviceData"))
         return fault;
-    if (recordSize != sizeof(DIDEVICEOBJECTDATA) || !count || !format_)
+    if (recordSize != sizeof(DIDEVICEOBJECTDATA) || !count || !dataFormat)
         return DIERR_INVALIDPARAM;
     if (HRESULT result = readable(); result != DI_OK)
         return result;
-    if (bufferSize_ == 0)
+    if (bufferSize == 0)
         return DIERR_NOTBUFFERED;
-    HRESULT result = overflowed_ ? DI_BUFFEROVERFLOW : DI_OK;
+    HRESULT result = overflowed ? DI_BUFFEROVERFLOW : DI_OK;
     bool peek = (flags & DIGDD_PEEK) != 0;
     if (!records) {
         // With no records the call counts what is there, or flushes it all for INFINITE.
         if (*count == INFINITE && !peek) {
-            buffer_.clear();
-            overflowed_ = false;
+            buffer.clear();
+            overflowed = false;
             *count = 0;
         } else {
-            *count = std::min<DWORD>(*count, DWORD(buffer_.size()));
+            *count = std::min<DWORD>(*count, DWORD(buffer.size()));
         }
         return result;
     }
-    DWORD taken = std::min<DWORD>(*count, DWORD(buffer_.size()));
-    std::copy_n(buffer_.begin(), taken, records);
+    DWORD taken = std::min<DWORD>(*count, DWORD(buffer.size()));
+    std::copy_n(buffer.begin(), taken, records);
     if (!peek) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + taken);
-        overflowed_ = false;
+        buffer.erase(buffer.begin(), buffer.begin() + taken);
+        overflowed = false;
     }
     *count = taken;
     return result;
@@ -281,13 +281,13 @@ HRESULT Device::SetDataFormat(const DIDATAFORMAT* format)
 {
     if (HRESULT fault = fault::take("IDirectInputDevice2A::SetDataFormat"))
         return fault;
-    if (acquired_)
+    if (acquiredNow)
         return DIERR_ACQUIRED;
-    const DIDATAFORMAT* standard = standardFormat(kind_);
+    const DIDATAFORMAT* standard = standardFormat(deviceKind);
     if (!format || !sameFormat(format, standard))
         return DIERR_INVALIDPARAM;
-    format_ = standard;
-    axisMode_ = (standard->dwFlags & DIDF_RELAXIS) ? DIPROPAXISMODE_REL : DIPROPAXISMODE_ABS;
+    dataFormat = standard;
+    axisMode = (standard->dwFlags & DIDF_RELAXIS) ? DIPROPAXISMODE_REL : DIPROPAXISMODE_ABS;
     return DI_OK;
 }
 
@@ -302,12 +302,12 @@ HRESULT Device::SetCooperativeLevel(HWND window, DWORD flags)
         return DIERR_INVALIDPARAM;
     if ((exclusiveLevel || foreground) && (!window || !IsWindow(window)))
         return DIERR_INVALIDPARAM;
-    if (kind_ == DeviceKind::keyboard && exclusiveLevel && !foreground)
+    if (deviceKind == DeviceKind::keyboard && exclusiveLevel && !foreground)
         return DIERR_UNSUPPORTED;
-    if (acquired_)
+    if (acquiredNow)
         return DIERR_ACQUIRED;
-    cooperation_ = flags;
-    window_ = window;
+    cooperation = flags;
+    cooperativeWindow = window;
     return DI_OK;
 }
 
@@ -319,9 +319,9 @@ HRESULT Device::GetDeviceInfo(DIDEVICEINSTANCEA* instance)
         return DIERR_INVALIDPARAM;
     std::memset(instance, 0, sizeof(*instance));
     instance->dwSize = DIDEVICEINSTANCEA_SIZE;
-    instance->guidInstance = instance_;
+    instance->guidInstance = instanceGuid;
     const char* name = "";
-    switch (kind_) {
+    switch (deviceKind) {
     case DeviceKind::keyboard:
         instance->guidProduct = GUID_SysKeyboard;
         instance->dwDevType = DIDEVTYPE_KEYBOARD | (DIDEVTYPEKEYBOARD_PCENH << 8);
@@ -333,11 +333,11 @@ HRESULT Device::GetDeviceInfo(DIDEVICEINSTANCEA* instance)
         name = "Mouse";
         break;
     case DeviceKind::joystick:
-        instance->guidProduct = info_.product;
-        instance->dwDevType = DIDEVTYPE_JOYSTICK | (info_.subtype << 8) | DIDEVTYPE_HID;
+        instance->guidProduct = info.product;
+        instance->dwDevType = DIDEVTYPE_JOYSTICK | (info.subtype << 8) | DIDEVTYPE_HID;
         instance->wUsagePage = 0x01;  // generic desktop
-        instance->wUsage = info_.subtype == DIDEVTYPEJOYSTICK_GAMEPAD ? 0x05 : 0x04;
-        name = info_.name.c_str();
+        instance->wUsage = info.subtype == DIDEVTYPEJOYSTICK_GAMEPAD ? 0x05 : 0x04;
+        name = info.name.c_str();
         break;
     }
     std::strncpy(instance->tszInstanceName, name, sizeof(instance->tszInstanceName) - 1);
@@ -351,14 +351,14 @@ HRESULT Device::Poll()
         return fault;
     if (HRESULT result = readable(); result != DI_OK)
         return result;
-    return kind_ == DeviceKind::joystick ? DI_OK : DI_NOEFFECT;
+    return deviceKind == DeviceKind::joystick ? DI_OK : DI_NOEFFECT;
 }
 
 HRESULT Device::SendDeviceData(DWORD recordSize, const DIDEVICEOBJECTDATA*, DWORD* count, DWORD)
 {
     if (recordSize != sizeof(DIDEVICEOBJECTDATA) || !count)
         return DIERR_INVALIDPARAM;
-    if (!acquired_)
+    if (!acquiredNow)
         return DIERR_NOTACQUIRED;
     bool any = *count != 0;
     *count = 0;
@@ -367,14 +367,14 @@ HRESULT Device::SendDeviceData(DWORD recordSize, const DIDEVICEOBJECTDATA*, DWOR
 
 void Device::queueEvent(DWORD offset, DWORD data)
 {
-    if (bufferSize_ == 0)
+    if (bufferSize == 0)
         return;
     // A full buffer keeps what it holds; the next read reports the overflow.
-    if (buffer_.size() >= bufferSize_) {
-        overflowed_ = true;
+    if (buffer.size() >= bufferSize) {
+        overflowed = true;
         return;
     }
-    buffer_.push_back(DIDEVICEOBJECTDATA{offset, data, GetTickCount(), nextSequence()});
+    buffer.push_back(DIDEVICEOBJECTDATA{offset, data, GetTickCount(), nextSequence()});
 }
 
 void Device::mouseMoved(int dx, int dy, int dz)
@@ -383,26 +383,26 @@ void Device::mouseMoved(int dx, int dy, int dz)
     for (int axis = 0; axis < 3; ++axis) {
         if (delta[axis] == 0)
             continue;
-        pending_[axis] += delta[axis];
-        total_[axis] += delta[axis];
-        DWORD value = DWORD(axisMode_ == DIPROPAXISMODE_REL ? delta[axis] : total_[axis]);
+        pending[axis] += delta[axis];
+        total[axis] += delta[axis];
+        DWORD value = DWORD(axisMode == DIPROPAXISMODE_REL ? delta[axis] : total[axis]);
         queueEvent(DWORD(axis) * 4, value);
     }
 }
 
 void Device::windowDeactivated(HWND window)
 {
-    if (acquired_ && window == window_ && (cooperation_ & DISCL_FOREGROUND)) {
+    if (acquiredNow && window == cooperativeWindow && (cooperation & DISCL_FOREGROUND)) {
         Unacquire();
-        lost_ = true;
+        lost = true;
     }
 }
 
 void Device::detached()
 {
-    if (acquired_) {
+    if (acquiredNow) {
         Unacquire();
-        lost_ = true;
+        lost = true;
     }
 }
 
@@ -410,25 +410,25 @@ void Device::fillKeyboard(BYTE* keys) const { std::memcpy(keys, heldKeys(), 256)
 
 void Device::fillMouse(DIMOUSESTATE* state)
 {
-    const LONG* axes = axisMode_ == DIPROPAXISMODE_REL ? pending_ : total_;
+    const LONG* axes = axisMode == DIPROPAXISMODE_REL ? pending : total;
     state->lX = axes[0];
     state->lY = axes[1];
     state->lZ = axes[2];
     std::memcpy(state->rgbButtons, heldMouseButtons(), 4);
-    std::fill(std::begin(pending_), std::end(pending_), 0);
+    std::fill(std::begin(pending), std::end(pending), 0);
 }
 
 LONG Device::scaled(LONG axis) const
 {
-    if (rangeMin_ == 0 && rangeMax_ == 65535)
+    if (rangeMin == 0 && rangeMax == 65535)
         return axis;
-    return LONG(rangeMin_ + (int64_t(axis) * (int64_t(rangeMax_) - rangeMin_)) / 65535);
+    return LONG(rangeMin + (int64_t(axis) * (int64_t(rangeMax) - rangeMin)) / 65535);
 }
 
 void Device::fillJoystick(DIJOYSTATE2* state) const
 {
     std::memset(state, 0, sizeof(*state));
-    const input::JoystickState* machine = joystickState(info_.id);
+    const input::JoystickState* machine = joystickState(info.id);
     if (!machine)
         return;
     LONG* axes[input::maxAxes] = {&state->lX, &state->lY, &state->lZ, &state->lRx, &state->lRy, &state->lRz,

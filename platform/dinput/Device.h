@@ -36,10 +36,10 @@ public:
         DWORD recordSize, const DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) override;
 
     // ---- From the input state ----
-    DeviceKind kind() const { return kind_; }
-    int joystickId() const { return info_.id; }
-    bool acquired() const { return acquired_; }
-    bool exclusive() const { return (cooperation_ & DISCL_EXCLUSIVE) != 0; }
+    DeviceKind kind() const { return deviceKind; }
+    int joystickId() const { return info.id; }
+    bool acquired() const { return acquiredNow; }
+    bool exclusive() const { return (cooperation & DISCL_EXCLUSIVE) != 0; }
     // A key, button, axis or hat changed: one event at `offset` of the data format.
     void queueEvent(DWORD offset, DWORD data);
     void mouseMoved(int dx, int dy, int dz);
@@ -57,23 +57,23 @@ private:
     void fillJoystick(DIJOYSTATE2* state) const;
     LONG scaled(LONG axis) const;
 
-    DeviceKind kind_;
-    GUID instance_;
-    input::JoystickInfo info_;
-    const DIDATAFORMAT* format_ = nullptr;
-    DWORD cooperation_ = 0;
-    HWND window_ = nullptr;
-    bool acquired_ = false;
-    bool lost_ = false;
-    DWORD axisMode_ = DIPROPAXISMODE_ABS;
-    LONG rangeMin_ = 0;
-    LONG rangeMax_ = 65535;
-    DWORD bufferSize_ = 0;
-    std::deque<DIDEVICEOBJECTDATA> buffer_;
-    bool overflowed_ = false;
+    DeviceKind deviceKind;
+    GUID instanceGuid;
+    input::JoystickInfo info;
+    const DIDATAFORMAT* dataFormat = nullptr;
+    DWORD cooperation = 0;
+    HWND cooperativeWindow = nullptr;
+    bool acquiredNow = false;
+    bool lost = false;
+    DWORD axisMode = DIPROPAXISMODE_ABS;
+    LONG rangeMin = 0;
+    LONG rangeMax = 65535;
+    DWORD bufferSize = 0;
+    std::deque<DIDEVICEOBJECTDATA> buffer;
+    bool overflowed = false;
     // Mouse motion since the last state read (relative) and the sum since creation (absolute).
-    LONG pending_[3] = {};
-    LONG total_[3] = {};
+    LONG pending[3] = {};
+    LONG total[3] = {};
 };
 
 }  // namespace platform::dinput

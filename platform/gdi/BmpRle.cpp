@@ -12,22 +12,22 @@ namespace {
 class RleReader {
 public:
     RleReader(const BmpLayout& layout, const uint8_t* data, uint32_t* out)
-        : layout_(layout)
-        , in_(data + layout.pixelOffset)
-        , end_(in_ + layout.pixelBytes)
-        , out_(out)
-        , four_(layout.coding == BmpCoding::Rle4)
+        : layout(layout)
+        , in(data + layout.pixelOffset)
+        , end(in + layout.pixelBytes)
+        , out(out)
+        , fourBit(layout.coding == BmpCoding::Rle4)
     {
     }
 
     bool run()
     {
-        std::fill(out_, out_ + size_t(layout_.width) * size_t(layout_.height), layout_.palette[0]);
+        std::fill(out, out + size_t(layout.width) * size_t(layout.height), layout.palette[0]);
         for (;;) {
-            if (end_ - in_ < 2)
+            if (end - in < 2)
                 return false;
-            const unsigned count = in_[0], value = in_[1];
-            in_ += 2;
+            const unsigned count = in[0], value = in[1];
+            in += 2;
             if (count > 0) {
                 if (!encoded(count, value))
                     return false;
@@ -35,18 +35,18 @@ public:
             }
             switch (value) {
             case 0:  // end of line
-                x_ = 0;
-                ++y_;
+                x = 0;
+                ++y;
                 break;
             case 1:
                 return true;  // end of bitmap
             case 2:
-                if (end_ - in_ < 2)
+                if (end - in < 2)
                     return false;
-                x_ += in_[0];
-                y_ += in_[1];
-                in_ += 2;
-                if (x_ > layout_.width || y_ > layout_.height)
+                x += in[0];
+                y += in[1];
+                in += 2;
+                if (x > layout.width || y > layout.height)
                     return false;
                 break;
             default:
@@ -59,18 +59,18 @@ public:
 private:
     bool put(unsigned index)
     {
-        if (x_ >= layout_.width || y_ >= layout_.height || index >= layout_.palette.size())
+        if (x >= layout.width || y >= layout.height || index >= layout.palette.size())
             return false;
         // Row 0 of the file is the bottom row of the picture.
-        out_[size_t(layout_.height - 1 - y_) * size_t(layout_.width) + size_t(x_)] = layout_.palette[index];
-        ++x_;
+        out[size_t(layout.height - 1 - y) * size_t(layout.width) + size_t(x)] = layout.palette[index];
+        ++x;
         return true;
     }
 
     bool encoded(unsigned count, unsigned value)
     {
         for (unsigned i = 0; i < count; ++i) {
-            const unsigned index = four_ ? (i % 2 ? value & 0x0F : value >> 4) : value;
+            const unsigned index = fourBit ? (i % 2 ? value & 0x0F : value >> 4) : value;
             if (!put(index))
                 return false;
         }
@@ -79,26 +79,26 @@ private:
 
     bool absolute(unsigned count)
     {
-        const size_t bytes = four_ ? (count + 1) / 2 : count;
+        const size_t bytes = fourBit ? (count + 1) / 2 : count;
         const size_t padded = (bytes + 1) & ~size_t(1);
-        if (size_t(end_ - in_) < padded)
+        if (size_t(end - in) < padded)
             return false;
         for (unsigned i = 0; i < count; ++i) {
-            const unsigned index = four_ ? (i % 2 ? in_[i / 2] & 0x0F : in_[i / 2] >> 4) : in_[i];
+            const unsigned index = fourBit ? (i % 2 ? in[i / 2] & 0x0F : in[i / 2] >> 4) : in[i];
             if (!put(index))
                 return false;
         }
-        in_ += padded;
+        in += padded;
         return true;
     }
 
-    const BmpLayout& layout_;
-    const uint8_t* in_;
-    const uint8_t* end_;
-    uint32_t* out_;
-    bool four_;
-    int x_ = 0;
-    int y_ = 0;
+    const BmpLayout& layout;
+    const uint8_t* in;
+    const uint8_t* end;
+    uint32_t* out;
+    bool fourBit;
+    int x = 0;
+    int y = 0;
 };
 
 }  // namespace

@@ -6,44 +6,44 @@
 namespace platform::gdi {
 
 Canvas::Canvas(const RenderTarget& target)
-    : target_(target)
-    , red_(ddraw::Channel::of(target.redMask))
-    , green_(ddraw::Channel::of(target.greenMask))
-    , blue_(ddraw::Channel::of(target.blueMask))
+    : renderTarget(target)
+    , red(ddraw::Channel::of(target.redMask))
+    , green(ddraw::Channel::of(target.greenMask))
+    , blue(ddraw::Channel::of(target.blueMask))
 {
 }
 
 uint32_t Canvas::pixelOf(COLORREF color) const
 {
-    return red_.place(GetRValue(color)) | green_.place(GetGValue(color)) | blue_.place(GetBValue(color));
+    return red.place(GetRValue(color)) | green.place(GetGValue(color)) | blue.place(GetBValue(color));
 }
 
 COLORREF Canvas::colorOf(uint32_t pixel) const
 {
-    return RGB(static_cast<BYTE>(red_.extract(pixel)), static_cast<BYTE>(green_.extract(pixel)),
-        static_cast<BYTE>(blue_.extract(pixel)));
+    return RGB(static_cast<BYTE>(red.extract(pixel)), static_cast<BYTE>(green.extract(pixel)),
+        static_cast<BYTE>(blue.extract(pixel)));
 }
 
 uint32_t Canvas::load(int x, int y) const
 {
-    return ddraw::loadPixel(target_.bits + static_cast<ptrdiff_t>(y) * target_.pitch
-            + static_cast<ptrdiff_t>(x) * target_.bytesPerPixel,
-        target_.bytesPerPixel);
+    return ddraw::loadPixel(renderTarget.bits + static_cast<ptrdiff_t>(y) * renderTarget.pitch
+            + static_cast<ptrdiff_t>(x) * renderTarget.bytesPerPixel,
+        renderTarget.bytesPerPixel);
 }
 
 void Canvas::store(int x, int y, uint32_t pixel) const
 {
-    ddraw::storePixel(target_.bits + static_cast<ptrdiff_t>(y) * target_.pitch
-            + static_cast<ptrdiff_t>(x) * target_.bytesPerPixel,
-        target_.bytesPerPixel, pixel);
+    ddraw::storePixel(renderTarget.bits + static_cast<ptrdiff_t>(y) * renderTarget.pitch
+            + static_cast<ptrdiff_t>(x) * renderTarget.bytesPerPixel,
+        renderTarget.bytesPerPixel, pixel);
 }
 
 void Canvas::fill(int left, int top, int right, int bottom, uint32_t pixel) const
 {
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, target_.width);
-    bottom = std::min(bottom, target_.height);
+    right = std::min(right, renderTarget.width);
+    bottom = std::min(bottom, renderTarget.height);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
             store(x, y, pixel);

@@ -12,7 +12,10 @@ class Canvas {
 public:
     explicit Canvas(const RenderTarget& target);
 
-    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < target_.width && y < target_.height; }
+    bool contains(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < renderTarget.width && y < renderTarget.height;
+    }
     uint32_t pixelOf(COLORREF color) const;
     COLORREF colorOf(uint32_t pixel) const;
     uint32_t load(int x, int y) const;
@@ -26,11 +29,11 @@ public:
     void fill(int left, int top, int right, int bottom, uint32_t pixel) const;
     // Mixes `color` over the pixel by coverage 0 … 255.
     void blend(int x, int y, COLORREF color, int coverage) const;
-    const RenderTarget& target() const { return target_; }
+    const RenderTarget& target() const { return renderTarget; }
 
 private:
-    RenderTarget target_;
-    ddraw::Channel red_, green_, blue_;
+    RenderTarget renderTarget;
+    ddraw::Channel red, green, blue;
 };
 
 }  // namespace platform::gdi

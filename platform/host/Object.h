@@ -89,16 +89,16 @@ public:
         return S_OK;
     }
 
-    ULONG AddRef() final { return ++references_; }
+    ULONG AddRef() final { return ++references; }
 
     // A Release more than the references taken answers 0 and frees nothing twice.
     ULONG Release() final
     {
-        ULONG left = references_.load();
+        ULONG left = references.load();
         do {
             if (left == 0)
                 return 0;
-        } while (!references_.compare_exchange_weak(left, left - 1));
+        } while (!references.compare_exchange_weak(left, left - 1));
         if (left == 1) {
             // Out of the registry before the object's own destructor runs: from() never meets a
             // half-destroyed object.
@@ -147,7 +147,7 @@ private:
     }
 
     static inline char type = 0;  // its address, never its value, tells the kinds of object apart
-    std::atomic<ULONG> references_{1};
+    std::atomic<ULONG> references{1};
 };
 
 // A caller's memory of its last from(), for one that asks about the same pointer again and again
@@ -159,20 +159,20 @@ public:
     Self* from(const void* pointer)
     {
         uint64_t now = registryVersion.load(std::memory_order_acquire);
-        if (pointer == pointer_ && now == version_)
-            return object_;
-        object_ = Self::from(pointer);
-        pointer_ = pointer;
+        if (pointer == lastPointer && now == lastVersion)
+            return lastObject;
+        lastObject = Self::from(pointer);
+        lastPointer = pointer;
         // What was looked up while the registry changed is not kept.
-        version_ = now & 1 ? unknown : now;
-        return object_;
+        lastVersion = now & 1 ? unknown : now;
+        return lastObject;
     }
 
 private:
     static constexpr uint64_t unknown = ~uint64_t{0};
-    const void* pointer_ = nullptr;
-    Self* object_ = nullptr;
-    uint64_t version_ = unknown;
+    const void* lastPointer = nullptr;
+    Self* lastObject = nullptr;
+    uint64_t lastVersion = unknown;
 };
 
 }  // namespace platform::host

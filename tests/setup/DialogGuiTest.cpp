@@ -30,23 +30,23 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool"})
             if (!testsupport::haveProgram(tool))
                 GTEST_SKIP() << tool << " is not installed";
-        server_ = std::make_unique<testsupport::XServer>();
-        if (!server_->running())
-            GTEST_SKIP() << server_->failure();
+        server = std::make_unique<testsupport::XServer>();
+        if (!server->running())
+            GTEST_SKIP() << server->failure();
     }
 
     void TearDown() override
     {
-        program_.reset();
-        server_.reset();
+        program.reset();
+        server.reset();
     }
 
     // Starts the dialog in the current directory and waits for its window.
     std::string start()
     {
         // A sanitizer build of the program must not fail its exit over the libraries' leaks.
-        program_ = std::make_unique<testsupport::Program>(std::vector<std::string>{QUAVEROSETUP_EXECUTABLE},
-            std::vector<std::string>{"DISPLAY=" + server_->display(),
+        program = std::make_unique<testsupport::Program>(std::vector<std::string>{QUAVEROSETUP_EXECUTABLE},
+            std::vector<std::string>{"DISPLAY=" + server->display(),
                 std::string("LSAN_OPTIONS=suppressions=") + QUAVEROSETUP_LSAN_SUPPRESSIONS});
         std::string window;
         waitUntil(10s, [&] { return !(window = findWindow(kMainTitle)).empty(); });
@@ -57,7 +57,7 @@ protected:
     std::string xdotool(const std::string& arguments)
     {
         std::string out;
-        run("DISPLAY=" + server_->display() + " timeout 10 xdotool " + arguments + " 2>/dev/null", &out);
+        run("DISPLAY=" + server->display() + " timeout 10 xdotool " + arguments + " 2>/dev/null", &out);
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         return out;
@@ -92,12 +92,12 @@ protected:
     void expectExitWithin(std::chrono::milliseconds limit)
     {
         int status = -1;
-        ASSERT_TRUE(program_->waitForExit(limit, &status)) << "the dialog did not close";
+        ASSERT_TRUE(program->waitForExit(limit, &status)) << "the dialog did not close";
         EXPECT_EQ(status, 0);
     }
 
-    std::unique_ptr<testsupport::XServer> server_;
-    std::unique_ptr<testsupport::Program> program_;
+    std::unique_ptr<testsupport::XServer> server;
+    std::unique_ptr<testsupport::Program> program;
 };
 
 }  // namespace
@@ -108,7 +108,7 @@ TEST_F(DialogGuiTest, OkWithoutAFileWritesTheDefaultsAndTheWindowHasItsIcons)
     ASSERT_FALSE(window.empty()) << "no dialog window appeared";
     if (testsupport::haveProgram("xprop")) {
         std::string properties;
-        run("DISPLAY=" + server_->display() + " timeout 10 xprop -id " + window + " WM_CLASS _NET_WM_ICON",
+        run("DISPLAY=" + server->display() + " timeout 10 xprop -id " + window + " WM_CLASS _NET_WM_ICON",
             &properties);
         EXPECT_NE(properties.find("\"QuaveroSetup\""), std::string::npos) << "window class";
         EXPECT_NE(properties.find("Icon (32 x 32)"), std::string::npos) << "big icon";
@@ -134,7 +134,7 @@ TEST_F(DialogGuiTest, ThirdLatencyEntryAndTheModeReachTheFileOnApply)
 
     if (testsupport::haveProgram("import")) {
         ASSERT_EQ(
-            run("DISPLAY=" + server_->display() + " timeout 10 import -window " + window + " shot.png"), 0);
+            run("DISPLAY=" + server->display() + " timeout 10 import -window " + window + " shot.png"), 0);
         std::string size;
         run("identify -format '%wx%h' shot.png", &size);
         DialogRect whole = toPixels({0, 0, mainDialogResource().width, mainDialogResource().height});

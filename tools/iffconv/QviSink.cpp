@@ -31,7 +31,7 @@ QviFileSink::QviFileSink(const char* path)
     }
     fs::file_status status = fs::status(target, error);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        file_ = std::fopen(path, "wb");
+        file = std::fopen(path, "wb");
         return;
     }
     struct stat old;
@@ -41,78 +41,75 @@ QviFileSink::QviFileSink(const char* path)
     int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0)
         return;
-    file_ = ::fdopen(descriptor, "w+b");
-    if (!file_ || ::fchmod(descriptor, mode) != 0) {
-        if (!file_)
+    file = ::fdopen(descriptor, "w+b");
+    if (!file || ::fchmod(descriptor, mode) != 0) {
+        if (!file)
             ::close(descriptor);
         ::unlink(pattern.c_str());
         discard();
         return;
     }
-    target_ = target.string();
-    temporary_ = pattern;
+    targetPath = target.string();
+    temporaryPath = pattern;
 }
 
 QviFileSink::~QviFileSink() { discard(); }
 
 void QviFileSink::discard()
 {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-    temporary_.clear();
+    if (file)
+        std::fclose(file);
+    file = nullptr;
+    if (!temporaryPath.empty())
+        ::unlink(temporaryPath.c_str());
+    temporaryPath.clear();
 }
 
 bool QviFileSink::commit()
 {
-    if (!file_)
+    if (!file)
         return false;
-    if (temporary_.empty()) {
-        bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
+    if (temporaryPath.empty()) {
+        bool closed = std::fclose(file) == 0;
+        file = nullptr;
         return closed;
     }
     // The data must be on the disk before the name points to it, or a crash could leave an
     // empty file where the old one was.
-    bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-    bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    bool written = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!written || !closed || ::rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
         discard();
         return false;
     }
-    temporary_.clear();
+    temporaryPath.clear();
     return true;
 }
 
 bool QviFileSink::write(const std::uint8_t* bytes, std::size_t count)
 {
-    return file_ && std::fwrite(bytes, 1, count, file_) == count;
+    return file && std::fwrite(bytes, 1, count, file) == count;
 }
 
-bool QviFileSink::seek(std::uint64_t offset)
-{
-    return file_ && std::fseek(file_, long(offset), SEEK_SET) == 0;
-}
+bool QviFileSink::seek(std::uint64_t offset) { return file && std::fseek(file, long(offset), SEEK_SET) == 0; }
 
-bool QviFileSink::flush() { return file_ && std::fflush(file_) == 0; }
+bool QviFileSink::flush() { return file && std::fflush(file) == 0; }
 
 bool QviMemorySink::write(const std::uint8_t* bytes, std::size_t count)
 {
-    if (position_ + count > bytes_.size())
-        bytes_.resize(position_ + count);
+    if (position + count > storedBytes.size())
+        storedBytes.resize(position + count);
     if (count)
-        std::memcpy(bytes_.data() + position_, bytes, count);
-    position_ += count;
+        std::memcpy(storedBytes.data() + position, bytes, count);
+    position += count;
     return true;
 }
 
 bool QviMemorySink::seek(std::uint64_t offset)
 {
-    if (offset > bytes_.size())
+    if (offset > storedBytes.size())
         return false;
-    position_ = std::size_t(offset);
+    position = std::size_t(offset);
     return true;
 }

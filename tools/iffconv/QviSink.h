@@ -35,7 +35,7 @@ public:
     QviFileSink& operator=(const QviFileSink&) = delete;
 
     // False when the file could not be created.
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file != nullptr; }
 
     // Writes the last bytes out and puts the file in place; false when that failed (the
     // earlier file, if any, is then untouched).
@@ -48,9 +48,9 @@ public:
 private:
     void discard();
 
-    std::FILE* file_ = nullptr;
-    std::string target_;  // the file to replace; empty when writing a device in place
-    std::string temporary_;
+    std::FILE* file = nullptr;
+    std::string targetPath;  // the file to replace; empty when writing a device in place
+    std::string temporaryPath;
 };
 
 // A growing byte buffer, for tests and for callers that want the file in memory.
@@ -60,9 +60,9 @@ public:
     bool seek(std::uint64_t offset) override;
     bool flush() override { return true; }
 
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::vector<std::uint8_t>& bytes() const { return storedBytes; }
 
 private:
-    std::vector<std::uint8_t> bytes_;
-    std::size_t position_ = 0;
+    std::vector<std::uint8_t> storedBytes;
+    std::size_t position = 0;
 };

@@ -11,23 +11,23 @@ namespace quaverosetup {
 AboutDialog::AboutDialog()
 {
     const DialogResource& resource = aboutDialogResource();
-    window_ = std::make_unique<Fl_Window>(
+    dialogWindow = std::make_unique<Fl_Window>(
         horizontalPixels(resource.width), verticalPixels(resource.height), resource.caption);
-    window_->xclass(kProgramName);
+    dialogWindow->xclass(kProgramName);
     for (const ControlResource& control : resource.controls) {
         Fl_Widget* widget = buildControl(control);
         if (control.id == kIdOk)
             widget->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     }
-    window_->end();
-    window_->set_modal();
-    setProgramIcons(*window_);
+    dialogWindow->end();
+    dialogWindow->set_modal();
+    setProgramIcons(*dialogWindow);
 }
 
 AboutDialog::~AboutDialog() = default;
 
-void AboutDialog::show() { window_->show(); }
+void AboutDialog::show() { dialogWindow->show(); }
 
-bool AboutDialog::shown() const { return window_->shown(); }
+bool AboutDialog::shown() const { return dialogWindow->shown(); }
 
 }  // namespace quaverosetup

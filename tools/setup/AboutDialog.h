@@ -17,10 +17,10 @@ public:
     void show();
 
     bool shown() const;
-    Fl_Window& window() { return *window_; }
+    Fl_Window& window() { return *dialogWindow; }
 
 private:
-    std::unique_ptr<Fl_Window> window_;
+    std::unique_ptr<Fl_Window> dialogWindow;
 };
 
 }  // namespace quaverosetup

@@ -34,8 +34,8 @@ int selectedPosition(const Fl_Hold_Browser& list) { return list.value() - 1; }
 
 ConfigDialog::ConfigDialog(
     std::string settingsPath, const ModeEnumerator& modes, FailureReporter reportFailure)
-    : settingsPath_(std::move(settingsPath))
-    , reportFailure_(std::move(reportFailure))
+    : settingsPath(std::move(settingsPath))
+    , reportFailure(std::move(reportFailure))
 {
     build();
     startUp(modes);
@@ -48,10 +48,10 @@ void ConfigDialog::build()
     const DialogResource& resource = mainDialogResource();
     int width = horizontalPixels(resource.width);
     int height = verticalPixels(resource.height);
-    window_ = std::make_unique<Fl_Double_Window>(width, height, resource.caption);
-    window_->xclass(kProgramName);
+    dialogWindow = std::make_unique<Fl_Double_Window>(width, height, resource.caption);
+    dialogWindow->xclass(kProgramName);
     // Closing the window, and Escape, cancel.
-    window_->callback(dispatch<&ConfigDialog::cancel>, this);
+    dialogWindow->callback(dispatch<&ConfigDialog::cancel>, this);
 
     for (const ControlResource& control : resource.controls) {
         Fl_Widget* widget = buildControl(control);
@@ -66,22 +66,22 @@ void ConfigDialog::build()
             widget->callback(dispatch<&ConfigDialog::apply>, this);
             break;
         case kIdModeList:
-            modeList_ = static_cast<Fl_Hold_Browser*>(widget);
-            modeList_->callback(dispatch<&ConfigDialog::modeSelected>, this);
+            modeBrowser = static_cast<Fl_Hold_Browser*>(widget);
+            modeBrowser->callback(dispatch<&ConfigDialog::modeSelected>, this);
             break;
         case kIdLatencyList:
-            latencyList_ = static_cast<Fl_Hold_Browser*>(widget);
-            latencyList_->callback(dispatch<&ConfigDialog::latencySelected>, this);
+            latencyBrowser = static_cast<Fl_Hold_Browser*>(widget);
+            latencyBrowser->callback(dispatch<&ConfigDialog::latencySelected>, this);
             break;
         case kIdModeField:
-            modeField_ = static_cast<Fl_Output*>(widget);
+            modeOutput = static_cast<Fl_Output*>(widget);
             break;
         case kIdLatencyField:
-            latencyField_ = static_cast<Fl_Output*>(widget);
+            latencyOutput = static_cast<Fl_Output*>(widget);
             break;
         case kIdWindowed:
-            windowedBox_ = static_cast<Fl_Check_Button*>(widget);
-            windowedBox_->callback(dispatch<&ConfigDialog::windowedClicked>, this);
+            windowedButton = static_cast<Fl_Check_Button*>(widget);
+            windowedButton->callback(dispatch<&ConfigDialog::windowedClicked>, this);
             break;
         default:
             break;
@@ -91,29 +91,29 @@ void ConfigDialog::build()
     // Linux desktops have no system menu for a program to extend, so the about entry lives in a
     // context menu over the whole dialog (right button) with F1 as its shortcut. Added last, it
     // sees the right button before the controls; other buttons pass through to them.
-    contextMenu_ = new Fl_Menu_Button(0, 0, width, height);
-    contextMenu_->type(Fl_Menu_Button::POPUP3);
-    contextMenu_->textsize(kUiFontPixels);
-    contextMenu_->add(kAboutMenuText, FL_F + 1, dispatch<&ConfigDialog::showAbout>, this);
-    window_->end();
+    contextMenu = new Fl_Menu_Button(0, 0, width, height);
+    contextMenu->type(Fl_Menu_Button::POPUP3);
+    contextMenu->textsize(kUiFontPixels);
+    contextMenu->add(kAboutMenuText, FL_F + 1, dispatch<&ConfigDialog::showAbout>, this);
+    dialogWindow->end();
 }
 
 void ConfigDialog::startUp(const ModeEnumerator& modes)
 {
-    setProgramIcons(*window_);
-    readSettings(settingsPath_, settings_);
-    windowedBox_->value(settings_.windowed != 0);
-    modeField_->value(currentModeText(settings_.width, settings_.height).c_str());
-    latencyField_->value(latencyText(settings_.latency).c_str());
+    setProgramIcons(*dialogWindow);
+    readSettings(settingsPath, currentSettings);
+    windowedButton->value(currentSettings.windowed != 0);
+    modeOutput->value(currentModeText(currentSettings.width, currentSettings.height).c_str());
+    latencyOutput->value(latencyText(currentSettings.latency).c_str());
 
-    modeTables_.enumerate(modes);
-    for (int position = 0; position < modeTables_.listedCount(); ++position)
-        modeList_->add(modeTables_.listText(position).c_str());
+    modeTables.enumerate(modes);
+    for (int position = 0; position < modeTables.listedCount(); ++position)
+        modeBrowser->add(modeTables.listText(position).c_str());
     for (int entry = 0; entry < kLatencySteps; ++entry)
-        latencyList_->add(latencyListText(entry).c_str());
+        latencyBrowser->add(latencyListText(entry).c_str());
 }
 
-void ConfigDialog::show() { window_->show(); }
+void ConfigDialog::show() { dialogWindow->show(); }
 
 Fl_Widget* ConfigDialog::control(int id)
 {
@@ -121,35 +121,35 @@ Fl_Widget* ConfigDialog::control(int id)
     const ControlResource* wanted = findControl(mainDialogResource(), id);
     if (!wanted)
         return nullptr;
-    return window_->child(static_cast<int>(wanted - mainDialogResource().controls.data()));
+    return dialogWindow->child(static_cast<int>(wanted - mainDialogResource().controls.data()));
 }
 
 void ConfigDialog::modeSelected()
 {
-    int position = selectedPosition(*modeList_);
-    if (position < 0 || position >= modeTables_.listedCount())
+    int position = selectedPosition(*modeBrowser);
+    if (position < 0 || position >= modeTables.listedCount())
         return;
-    settings_.width = modeTables_.width(position);
-    settings_.height = modeTables_.height(position);
-    modeField_->value(currentModeText(settings_.width, settings_.height).c_str());
+    currentSettings.width = modeTables.width(position);
+    currentSettings.height = modeTables.height(position);
+    modeOutput->value(currentModeText(currentSettings.width, currentSettings.height).c_str());
 }
 
 void ConfigDialog::latencySelected()
 {
-    int position = selectedPosition(*latencyList_);
+    int position = selectedPosition(*latencyBrowser);
     if (position < 0 || position >= kLatencySteps)
         return;
-    settings_.latency = latencyOfEntry(position);
-    latencyField_->value(latencyText(settings_.latency).c_str());
+    currentSettings.latency = latencyOfEntry(position);
+    latencyOutput->value(latencyText(currentSettings.latency).c_str());
 }
 
-void ConfigDialog::windowedClicked() { settings_.windowed = windowedBox_->value() ? 1 : 0; }
+void ConfigDialog::windowedClicked() { currentSettings.windowed = windowedButton->value() ? 1 : 0; }
 
 bool ConfigDialog::save()
 {
-    if (writeSettings(settingsPath_, settings_))
+    if (writeSettings(settingsPath, currentSettings))
         return true;
-    reportFailure_("The settings could not be written to " + settingsPath_ + ": " + std::strerror(errno));
+    reportFailure("The settings could not be written to " + settingsPath + ": " + std::strerror(errno));
     return false;
 }
 
@@ -158,16 +158,16 @@ void ConfigDialog::apply() { save(); }
 void ConfigDialog::ok()
 {
     if (save())
-        window_->hide();
+        dialogWindow->hide();
 }
 
-void ConfigDialog::cancel() { window_->hide(); }
+void ConfigDialog::cancel() { dialogWindow->hide(); }
 
 void ConfigDialog::showAbout()
 {
-    if (!about_)
-        about_ = std::make_unique<AboutDialog>();
-    about_->show();
+    if (!aboutDialog)
+        aboutDialog = std::make_unique<AboutDialog>();
+    aboutDialog->show();
 }
 
 void ConfigDialog::alertFailure(const std::string& message) { fl_alert("%s", message.c_str()); }

@@ -39,17 +39,17 @@ public:
     void show();
 
     // The choices as they stand (what Apply or OK would write).
-    const Settings& settings() const { return settings_; }
+    const Settings& settings() const { return currentSettings; }
 
     // The widgets, for the event loop and for tests that drive the dialog without a display.
-    Fl_Double_Window& window() { return *window_; }
+    Fl_Double_Window& window() { return *dialogWindow; }
     Fl_Widget* control(int id);  // by control id; null for an unknown id
-    Fl_Hold_Browser& modeList() { return *modeList_; }
-    Fl_Hold_Browser& latencyList() { return *latencyList_; }
-    Fl_Output& modeField() { return *modeField_; }
-    Fl_Output& latencyField() { return *latencyField_; }
-    Fl_Check_Button& windowedBox() { return *windowedBox_; }
-    AboutDialog* about() { return about_.get(); }
+    Fl_Hold_Browser& modeList() { return *modeBrowser; }
+    Fl_Hold_Browser& latencyList() { return *latencyBrowser; }
+    Fl_Output& modeField() { return *modeOutput; }
+    Fl_Output& latencyField() { return *latencyOutput; }
+    Fl_Check_Button& windowedBox() { return *windowedButton; }
+    AboutDialog* about() { return aboutDialog.get(); }
 
     // The events.
     void modeSelected();
@@ -68,18 +68,18 @@ private:
     void startUp(const ModeEnumerator& modes);
     bool save();
 
-    std::string settingsPath_;
-    FailureReporter reportFailure_;
-    Settings settings_;
-    ModeTables modeTables_;
-    std::unique_ptr<Fl_Double_Window> window_;
-    std::unique_ptr<AboutDialog> about_;
-    Fl_Hold_Browser* modeList_ = nullptr;
-    Fl_Hold_Browser* latencyList_ = nullptr;
-    Fl_Output* modeField_ = nullptr;
-    Fl_Output* latencyField_ = nullptr;
-    Fl_Check_Button* windowedBox_ = nullptr;
-    Fl_Menu_Button* contextMenu_ = nullptr;
+    std::string settingsPath;
+    FailureReporter reportFailure;
+    Settings currentSettings;
+    ModeTables modeTables;
+    std::unique_ptr<Fl_Double_Window> dialogWindow;
+    std::unique_ptr<AboutDialog> aboutDialog;
+    Fl_Hold_Browser* modeBrowser = nullptr;
+    Fl_Hold_Browser* latencyBrowser = nullptr;
+    Fl_Output* modeOutput = nullptr;
+    Fl_Output* latencyOutput = nullptr;
+    Fl_Check_Button* windowedButton = nullptr;
+    Fl_Menu_Button* contextMenu = nullptr;
 };
 
 }  // namespace quaverosetup

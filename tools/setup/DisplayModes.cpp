@@ -26,21 +26,21 @@ std::string currentModeText(int width, int height)
 
 void ModeTables::enumerate(const ModeEnumerator& enumerator)
 {
-    modeCount_ = 0;
-    listedCount_ = 0;
-    while (modeCount_ < kMaxDisplayModes && enumerator(modeCount_, modes_[modeCount_])) {
-        const DisplayMode& mode = modes_[modeCount_++];
+    modesStored = 0;
+    modesListed = 0;
+    while (modesStored < kMaxDisplayModes && enumerator(modesStored, modes[modesStored])) {
+        const DisplayMode& mode = modes[modesStored++];
         if (!isSuitableMode(mode))
             continue;
-        widths_[listedCount_] = mode.width;
-        heights_[listedCount_] = mode.height;
-        ++listedCount_;
+        widths[modesListed] = mode.width;
+        heights[modesListed] = mode.height;
+        ++modesListed;
     }
 }
 
 std::string ModeTables::listText(int position) const
 {
-    return modeListText({widths_[position], heights_[position], 16});
+    return modeListText({widths[position], heights[position], 16});
 }
 
 }  // namespace quaverosetup

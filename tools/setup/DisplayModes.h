@@ -40,20 +40,20 @@ public:
     void enumerate(const ModeEnumerator& enumerator);
 
     // How many modes the machine reported (at most kMaxDisplayModes) and how many are listed.
-    int modeCount() const { return modeCount_; }
-    int listedCount() const { return listedCount_; }
+    int modeCount() const { return modesStored; }
+    int listedCount() const { return modesListed; }
 
     // The resolution and list text at a list position (0 <= position < listedCount()).
-    int width(int position) const { return widths_[position]; }
-    int height(int position) const { return heights_[position]; }
+    int width(int position) const { return widths[position]; }
+    int height(int position) const { return heights[position]; }
     std::string listText(int position) const;
 
 private:
-    std::array<DisplayMode, kMaxDisplayModes> modes_{};
-    std::array<int, kMaxDisplayModes> widths_{};
-    std::array<int, kMaxDisplayModes> heights_{};
-    int modeCount_ = 0;
-    int listedCount_ = 0;
+    std::array<DisplayMode, kMaxDisplayModes> modes{};
+    std::array<int, kMaxDisplayModes> widths{};
+    std::array<int, kMaxDisplayModes> heights{};
+    int modesStored = 0;
+    int modesListed = 0;
 };
 
 }  // namespace quaverosetup

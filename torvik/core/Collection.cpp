@@ -3,7 +3,7 @@
 #include "torvik/Collection.h"
 
 Collection::Collection(bool ownsElements)
-    : flags_(ownsElements ? ownsElementsFlag : 0)
+    : flags(ownsElements ? ownsElementsFlag : 0)
 {
 }
 Collection::~Collection() = default;
@@ -47,12 +47,12 @@ bool Collection::remove(Object* element)
 
 void Collection::removeAll(bool destroy)
 {
-    const uint32_t savedFlags = flags_;
+    const uint32_t savedFlags = flags;
     if (destroy)
-        flags_ |= ownsElementsFlag;
+        flags |= ownsElementsFlag;
     while (count() > 0)
         removeAt(0);
-    flags_ = savedFlags;
+    flags = savedFlags;
 }
 
 int Collection::addAll(const Collection& other)

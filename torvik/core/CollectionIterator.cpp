@@ -3,10 +3,10 @@
 #include "torvik/Collection.h"
 
 CollectionIterator::CollectionIterator()
-    : snapshot_(nullptr)
-    , position_(0)
-    , step_(1)
-    , fromOwning_(0)
+    : snapshot(nullptr)
+    , currentPosition(0)
+    , step(1)
+    , fromOwning(0)
 {
 }
 
@@ -25,51 +25,51 @@ ObjectList* copyOf(const ObjectList* snapshot)
 }  // namespace
 
 CollectionIterator::CollectionIterator(const CollectionIterator& other)
-    : snapshot_(copyOf(other.snapshot_))
-    , position_(other.position_)
-    , step_(other.step_)
-    , fromOwning_(other.fromOwning_)
+    : snapshot(copyOf(other.snapshot))
+    , currentPosition(other.currentPosition)
+    , step(other.step)
+    , fromOwning(other.fromOwning)
 {
 }
 
 CollectionIterator::CollectionIterator(CollectionIterator& other, bool consume)
-    : snapshot_(consume ? other.snapshot_ : copyOf(other.snapshot_))
-    , position_(other.position_)
-    , step_(other.step_)
-    , fromOwning_(other.fromOwning_)
+    : snapshot(consume ? other.snapshot : copyOf(other.snapshot))
+    , currentPosition(other.currentPosition)
+    , step(other.step)
+    , fromOwning(other.fromOwning)
 {
     if (consume)
-        other.snapshot_ = nullptr;
+        other.snapshot = nullptr;
 }
 
-CollectionIterator::~CollectionIterator() { delete snapshot_; }
+CollectionIterator::~CollectionIterator() { delete snapshot; }
 
 void CollectionIterator::restart(bool owning)
 {
-    delete snapshot_;
-    snapshot_ = nullptr;
-    position_ = 0;
-    step_ = 1;
-    fromOwning_ = owning ? 1 : 0;
+    delete snapshot;
+    snapshot = nullptr;
+    currentPosition = 0;
+    step = 1;
+    fromOwning = owning ? 1 : 0;
 }
 
-int CollectionIterator::snapshotCount() const { return snapshot_ ? snapshot_->count() : 0; }
+int CollectionIterator::snapshotCount() const { return snapshot ? snapshot->count() : 0; }
 
 bool CollectionIterator::hasMore() const
 {
-    if (position_ == consumedPosition)
+    if (currentPosition == consumedPosition)
         throw NotInitialized();
-    if (!snapshot_)
+    if (!snapshot)
         return false;
-    const int ahead = position_ + step_;
-    return ahead >= -1 && ahead <= snapshot_->count();
+    const int ahead = currentPosition + step;
+    return ahead >= -1 && ahead <= snapshot->count();
 }
 
 Object* CollectionIterator::next()
 {
     if (!hasMore())
-        throw IndexOutOfBounds(position_, snapshotCount());
-    Object* element = snapshot_->get(position_);
-    position_ += step_;
+        throw IndexOutOfBounds(currentPosition, snapshotCount());
+    Object* element = snapshot->get(currentPosition);
+    currentPosition += step;
     return element;
 }

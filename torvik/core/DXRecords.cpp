@@ -10,18 +10,18 @@ namespace {
 
 class Record {
 public:
-    explicit Record(size_t size) { bytes_.reserve(size); }
+    explicit Record(size_t size) { bytes.reserve(size); }
 
-    void u16(uint16_t value) { platform::le::append16(bytes_, value); }
-    void u32(uint32_t value) { platform::le::append32(bytes_, value); }
+    void u16(uint16_t value) { platform::le::append16(bytes, value); }
+    void u32(uint32_t value) { platform::le::append32(bytes, value); }
     void guid(const GUID& id)
     {
         u32(id.Data1);
         u16(id.Data2);
         u16(id.Data3);
-        bytes_.insert(bytes_.end(), id.Data4, id.Data4 + 8);
+        bytes.insert(bytes.end(), id.Data4, id.Data4 + 8);
     }
-    void text(const char* field, size_t size) { bytes_.insert(bytes_.end(), field, field + size); }
+    void text(const char* field, size_t size) { bytes.insert(bytes.end(), field, field + size); }
     void colorKey(const DDCOLORKEY& key)
     {
         u32(key.dwColorSpaceLowValue);
@@ -37,10 +37,10 @@ public:
             u32(word);
         }
     }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
+    std::vector<uint8_t> take() { return std::move(bytes); }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> bytes;
 };
 
 // A record of nothing but 32-bit words, `size` bytes on the platform as here.

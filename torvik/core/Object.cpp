@@ -28,16 +28,16 @@ bool Object::operator>(const Object& other) const { return !(*this <= other); }
 bool Object::operator>=(const Object& other) const { return !(*this < other); }
 
 PointerKey::PointerKey(uintptr_t value)
-    : value_(value)
+    : value(value)
 {
 }
 PointerKey::PointerKey(const void* address)
-    : value_(reinterpret_cast<uintptr_t>(address))
+    : value(reinterpret_cast<uintptr_t>(address))
 {
 }
 PointerKey::~PointerKey() = default;
 
-uintptr_t PointerKey::key() const { return value_; }
+uintptr_t PointerKey::key() const { return value; }
 uint32_t PointerKey::hash() const { return fold(key()); }
 
 bool PointerKey::isLess(const Object& other) const
@@ -53,12 +53,12 @@ bool PointerKey::isEqual(const Object& other) const
 }
 
 StringKey::StringKey(const String& name)
-    : name_(name)
+    : name(name)
 {
 }
 StringKey::~StringKey() = default;
 
-const String& StringKey::key() const { return name_; }
+const String& StringKey::key() const { return name; }
 uint32_t StringKey::hash() const { return key().hash(); }
 
 bool StringKey::isLess(const Object& other) const

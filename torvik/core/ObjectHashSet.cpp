@@ -7,33 +7,33 @@
 
 ObjectHashSet::ObjectHashSet(bool ownsElements)
     : Collection(ownsElements)
-    , table_(nullptr)
-    , cache_(new ObjectHashCache)
+    , table(nullptr)
+    , cache(new ObjectHashCache)
 {
 }
 
 ObjectHashSet::~ObjectHashSet()
 {
     ObjectHashSet::clearElements();
-    delete cache_;
+    delete cache;
 }
 
-int ObjectHashSet::count() const { return table_ ? table_->count() : 0; }
+int ObjectHashSet::count() const { return table ? table->count() : 0; }
 
-int ObjectHashSet::bucketCount() const { return table_ ? static_cast<int>(table_->bucketCount()) : 0; }
+int ObjectHashSet::bucketCount() const { return table ? static_cast<int>(table->bucketCount()) : 0; }
 
 void ObjectHashSet::forgetCached(const Object* element)
 {
-    if (cache_->element == element)
-        *cache_ = ObjectHashCache{};
+    if (cache->element == element)
+        *cache = ObjectHashCache{};
 }
 
 void ObjectHashSet::freeTableIfEmpty()
 {
-    if (table_ && table_->count() == 0) {
-        delete table_;
-        table_ = nullptr;
-        *cache_ = ObjectHashCache{};
+    if (table && table->count() == 0) {
+        delete table;
+        table = nullptr;
+        *cache = ObjectHashCache{};
     }
 }
 
@@ -46,21 +46,21 @@ int ObjectHashSet::put(Object* element, int index)
         if (current != element)
             remove(current);
     }
-    if (element == cache_->element)
+    if (element == cache->element)
         return 0;
-    if (!table_)
-        table_ = new ObjectHashTable(ObjectHashTable::firstRequest);
-    table_->reserveFor(static_cast<uint32_t>(count()) + 1);
-    if (ObjectHashNode* node = table_->lookup(*element)) {
+    if (!table)
+        table = new ObjectHashTable(ObjectHashTable::firstRequest);
+    table->reserveFor(static_cast<uint32_t>(count()) + 1);
+    if (ObjectHashNode* node = table->lookup(*element)) {
         Object* replaced = node->element;
         node->element = element;
-        *cache_ = ObjectHashCache{element, node};
+        *cache = ObjectHashCache{element, node};
         // The very object stored again is kept, not destroyed under itself.
         if (replaced != element)
             dropElement(replaced);
         return 0;
     }
-    *cache_ = ObjectHashCache{element, table_->insertFront(element)};
+    *cache = ObjectHashCache{element, table->insertFront(element)};
     return 1;
 }
 
@@ -68,14 +68,14 @@ Object* ObjectHashSet::find(const Object* probe)
 {
     if (!probe)
         return nullptr;
-    if (probe == cache_->element)
-        return cache_->element;
-    if (!table_)
+    if (probe == cache->element)
+        return cache->element;
+    if (!table)
         return nullptr;
-    ObjectHashNode* node = table_->lookup(*probe);
+    ObjectHashNode* node = table->lookup(*probe);
     if (!node)
         return nullptr;
-    *cache_ = ObjectHashCache{node->element, node};
+    *cache = ObjectHashCache{node->element, node};
     return node->element;
 }
 
@@ -88,12 +88,12 @@ Object* ObjectHashSet::get(int index) const
     const int total = count();
     if (index < 0 || index >= total)
         throw IndexOutOfBounds(index, total);
-    return table_->nodeAt(index)->element;
+    return table->nodeAt(index)->element;
 }
 
 Object* ObjectHashSet::detachAt(int index)
 {
-    Object* element = table_->unlink(table_->nodeAt(index));
+    Object* element = table->unlink(table->nodeAt(index));
     forgetCached(element);
     return element;
 }
@@ -103,7 +103,7 @@ Object* ObjectHashSet::take()
     if (count() == 0)
         throw IndexOutOfBounds(0, 0);
     Object* element = detachAt(0);
-    *cache_ = ObjectHashCache{};
+    *cache = ObjectHashCache{};
     return element;
 }
 
@@ -112,16 +112,16 @@ bool ObjectHashSet::remove(Object* element)
     if (!element)
         return false;
     ObjectHashNode* node = nullptr;
-    if (element == cache_->element)
-        node = cache_->node;
-    else if (table_)
-        node = table_->lookup(*element);
+    if (element == cache->element)
+        node = cache->node;
+    else if (table)
+        node = table->lookup(*element);
     if (!node) {
         dropElement(element);
         return false;
     }
-    Object* stored = table_->unlink(node);
-    *cache_ = ObjectHashCache{};
+    Object* stored = table->unlink(node);
+    *cache = ObjectHashCache{};
     freeTableIfEmpty();
     // An owning set destroys the object it was given, and the stored equal one with it, so that
     // nothing it dropped is left behind.
@@ -142,27 +142,27 @@ void ObjectHashSet::removeAt(int index)
 
 void ObjectHashSet::removeAll(bool destroy)
 {
-    const uint32_t savedFlags = flags_;
+    const uint32_t savedFlags = flags;
     if (destroy)
-        flags_ |= ownsElementsFlag;
+        flags |= ownsElementsFlag;
     uint32_t bucket = 0;
     while (count() > 0) {
-        ObjectHashNode* first = table_->firstNodeFrom(bucket);
-        Object* element = table_->unlink(first);
+        ObjectHashNode* first = table->firstNodeFrom(bucket);
+        Object* element = table->unlink(first);
         forgetCached(element);
         freeTableIfEmpty();
         dropElement(element);
     }
-    flags_ = savedFlags;
+    flags = savedFlags;
 }
 
 int ObjectHashSet::indexOf(const Object* probe) const
 {
-    if (!probe || !table_)
+    if (!probe || !table)
         return -1;
     int position = 0;
     int found = -1;
-    table_->forEach([&](const ObjectHashNode* node) {
+    table->forEach([&](const ObjectHashNode* node) {
         if (found == -1 && node->element->isEqual(*probe))
             found = position;
         ++position;
@@ -175,8 +175,8 @@ void ObjectHashSet::iterate(CollectionIterator& out) const
     out.restart(ownsElements());
     if (count() == 0)
         return;
-    out.snapshot_ = new ObjectList;
-    table_->forEach([&](const ObjectHashNode* node) { out.snapshot_->put(node->element); });
+    out.snapshot = new ObjectList;
+    table->forEach([&](const ObjectHashNode* node) { out.snapshot->put(node->element); });
 }
 
 int ObjectHashSet::assignFrom(CollectionIterator& source, bool)
@@ -196,18 +196,18 @@ ObjectHashSet& ObjectHashSet::operator=(const ObjectHashSet& other)
     if (this == &other)
         return *this;
     clearElements();
-    if (other.table_)
-        table_ = new ObjectHashTable(*other.table_);
+    if (other.table)
+        table = new ObjectHashTable(*other.table);
     return *this;
 }
 
 void ObjectHashSet::clearElements()
 {
-    *cache_ = ObjectHashCache{};
-    if (!table_)
+    *cache = ObjectHashCache{};
+    if (!table)
         return;
     if (ownsElements())
-        table_->forEach([](const ObjectHashNode* node) { delete node->element; });
-    delete table_;
-    table_ = nullptr;
+        table->forEach([](const ObjectHashNode* node) { delete node->element; });
+    delete table;
+    table = nullptr;
 }

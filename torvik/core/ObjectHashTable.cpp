@@ -50,26 +50,26 @@ uint32_t ObjectHashTable::primeAtLeast(uint32_t wanted)
 }
 
 ObjectHashTable::ObjectHashTable(uint32_t requestedBuckets)
-    : buckets_(primeAtLeast(requestedBuckets), nullptr)
+    : buckets(primeAtLeast(requestedBuckets), nullptr)
 {
 }
 
 ObjectHashTable::ObjectHashTable(const ObjectHashTable& other)
-    : buckets_(other.buckets_.size(), nullptr)
+    : buckets(other.buckets.size(), nullptr)
 {
-    for (size_t bucket = 0; bucket < other.buckets_.size(); ++bucket) {
-        ObjectHashNode** tail = &buckets_[bucket];
-        for (ObjectHashNode* node = other.buckets_[bucket]; node; node = node->next) {
+    for (size_t bucket = 0; bucket < other.buckets.size(); ++bucket) {
+        ObjectHashNode** tail = &buckets[bucket];
+        for (ObjectHashNode* node = other.buckets[bucket]; node; node = node->next) {
             *tail = new ObjectHashNode{node->element, node->hash, nullptr};
             tail = &(*tail)->next;
         }
     }
-    count_ = other.count_;
+    nodeCount = other.nodeCount;
 }
 
 ObjectHashTable::~ObjectHashTable()
 {
-    for (ObjectHashNode* head : buckets_) {
+    for (ObjectHashNode* head : buckets) {
         while (head) {
             ObjectHashNode* next = head->next;
             delete head;
@@ -83,7 +83,7 @@ void ObjectHashTable::reserveFor(uint32_t elements)
     if (elements <= bucketCount())
         return;
     std::vector<ObjectHashNode*> grown(primeAtLeast(elements), nullptr);
-    for (ObjectHashNode*& head : buckets_) {
+    for (ObjectHashNode*& head : buckets) {
         while (head) {
             ObjectHashNode* node = head;
             head = node->next;
@@ -92,13 +92,13 @@ void ObjectHashTable::reserveFor(uint32_t elements)
             target = node;
         }
     }
-    buckets_.swap(grown);
+    buckets.swap(grown);
 }
 
 ObjectHashNode* ObjectHashTable::lookup(const Object& probe) const
 {
     const uint32_t hash = probe.hash();
-    for (ObjectHashNode* node = buckets_[hash % bucketCount()]; node; node = node->next) {
+    for (ObjectHashNode* node = buckets[hash % bucketCount()]; node; node = node->next) {
         if (node->element->isEqual(probe))
             return node;
     }
@@ -108,15 +108,15 @@ ObjectHashNode* ObjectHashTable::lookup(const Object& probe) const
 ObjectHashNode* ObjectHashTable::insertFront(Object* element)
 {
     const uint32_t hash = element->hash();
-    ObjectHashNode*& head = buckets_[hash % bucketCount()];
+    ObjectHashNode*& head = buckets[hash % bucketCount()];
     head = new ObjectHashNode{element, hash, head};
-    ++count_;
+    ++nodeCount;
     return head;
 }
 
 ObjectHashNode* ObjectHashTable::nodeAt(int index) const
 {
-    for (ObjectHashNode* head : buckets_) {
+    for (ObjectHashNode* head : buckets) {
         for (ObjectHashNode* node = head; node; node = node->next) {
             if (index-- == 0)
                 return node;
@@ -128,20 +128,20 @@ ObjectHashNode* ObjectHashTable::nodeAt(int index) const
 ObjectHashNode* ObjectHashTable::firstNodeFrom(uint32_t& from) const
 {
     for (; from < bucketCount(); ++from) {
-        if (buckets_[from])
-            return buckets_[from];
+        if (buckets[from])
+            return buckets[from];
     }
     return nullptr;
 }
 
 Object* ObjectHashTable::unlink(ObjectHashNode* node)
 {
-    ObjectHashNode** link = &buckets_[node->hash % bucketCount()];
+    ObjectHashNode** link = &buckets[node->hash % bucketCount()];
     while (*link != node)
         link = &(*link)->next;
     *link = node->next;
     Object* element = node->element;
     delete node;
-    --count_;
+    --nodeCount;
     return element;
 }

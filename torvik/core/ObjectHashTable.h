@@ -28,8 +28,8 @@ public:
     // The first listed prime that is at least `wanted` (the largest prime when none is).
     static uint32_t primeAtLeast(uint32_t wanted);
 
-    uint32_t bucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
-    int count() const { return count_; }
+    uint32_t bucketCount() const { return static_cast<uint32_t>(buckets.size()); }
+    int count() const { return nodeCount; }
 
     // Grows to the first listed prime that holds `elements`, when the table is smaller.
     void reserveFor(uint32_t elements);
@@ -48,14 +48,14 @@ public:
     // Visits every node in bucket order.
     template <typename Visit> void forEach(Visit visit) const
     {
-        for (ObjectHashNode* head : buckets_)
+        for (ObjectHashNode* head : buckets)
             for (ObjectHashNode* node = head; node; node = node->next)
                 visit(node);
     }
 
 private:
-    std::vector<ObjectHashNode*> buckets_;
-    int count_ = 0;
+    std::vector<ObjectHashNode*> buckets;
+    int nodeCount = 0;
 };
 
 // The last element found and the node holding it.

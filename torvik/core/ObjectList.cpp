@@ -6,13 +6,13 @@
 
 ObjectList::ObjectList(bool ownsElements)
     : Collection(ownsElements)
-    , storage_(nullptr)
+    , storage(nullptr)
 {
 }
 
 ObjectList::~ObjectList() { ObjectList::clearElements(); }
 
-int ObjectList::storedCount() const { return storage_ ? storage_->count() : 0; }
+int ObjectList::storedCount() const { return storage ? storage->count() : 0; }
 
 int ObjectList::count() const { return storedCount(); }
 
@@ -20,14 +20,14 @@ int ObjectList::put(Object* element, int index)
 {
     const int total = storedCount();
     if (index == -1 || index == total) {
-        if (!storage_)
-            storage_ = new ObjectListStorage;
-        storage_->pushBack(element);
+        if (!storage)
+            storage = new ObjectListStorage;
+        storage->pushBack(element);
         return 1;
     }
     if (index < 0 || index > total)
         throw IndexOutOfBounds(index, total);
-    Object*& slot = storage_->at(index);
+    Object*& slot = storage->at(index);
     Object* replaced = slot;
     slot = element;
     if (replaced != element)
@@ -39,10 +39,10 @@ Object* ObjectList::get(int index) const
 {
     const int total = storedCount();
     if (index == -1)
-        return total == 0 ? nullptr : storage_->at(total - 1);
+        return total == 0 ? nullptr : storage->at(total - 1);
     if (index < 0 || index >= total)
         throw IndexOutOfBounds(index, total);
-    return storage_->at(index);
+    return storage->at(index);
 }
 
 Object* ObjectList::take()
@@ -50,7 +50,7 @@ Object* ObjectList::take()
     const int total = count();
     if (total == 0)
         return nullptr;
-    Object* element = storage_->at(total - 1);
+    Object* element = storage->at(total - 1);
     removeAt(total - 1);
     return element;
 }
@@ -60,10 +60,10 @@ void ObjectList::removeAt(int index)
     const int total = count();
     if (index < 0 || index >= total)
         throw IndexOutOfBounds(index, total);
-    Object* removed = storage_->erase(index);
-    if (storage_->count() == 0) {
-        delete storage_;
-        storage_ = nullptr;
+    Object* removed = storage->erase(index);
+    if (storage->count() == 0) {
+        delete storage;
+        storage = nullptr;
     }
     dropElement(removed);
 }
@@ -74,21 +74,21 @@ void ObjectList::iterate(CollectionIterator& out) const
     const int total = count();
     if (total == 0)
         return;
-    out.snapshot_ = new ObjectList;
+    out.snapshot = new ObjectList;
     for (int index = 0; index < total; ++index)
-        out.snapshot_->put(storage_->at(index));
+        out.snapshot->put(storage->at(index));
 }
 
 int ObjectList::assignFrom(CollectionIterator& source, bool consume)
 {
     if (ownsElements() || source.fromOwningCollection())
         throw DestructiveCopy();
-    if (consume && count() == 0 && source.position_ == 0 && source.snapshot_) {
-        storage_ = source.snapshot_->storage_;
-        source.snapshot_->storage_ = nullptr;
-        delete source.snapshot_;
-        source.snapshot_ = nullptr;
-        source.position_ = CollectionIterator::consumedPosition;
+    if (consume && count() == 0 && source.currentPosition == 0 && source.snapshot) {
+        storage = source.snapshot->storage;
+        source.snapshot->storage = nullptr;
+        delete source.snapshot;
+        source.snapshot = nullptr;
+        source.currentPosition = CollectionIterator::consumedPosition;
         return count();
     }
     int added = 0;
@@ -105,23 +105,23 @@ ObjectList& ObjectList::operator=(const ObjectList& other)
         throw DestructiveCopy();
     if (this == &other)
         return *this;
-    flags_ = other.flags_;
+    flags = other.flags;
     clearElements();
     for (int index = 0; index < other.count(); ++index)
-        put(other.storage_->at(index));
+        put(other.storage->at(index));
     return *this;
 }
 
 void ObjectList::clearElements()
 {
-    if (!storage_)
+    if (!storage)
         return;
     if (ownsElements()) {
-        for (int index = 0; index < storage_->count(); ++index)
-            delete storage_->at(index);
+        for (int index = 0; index < storage->count(); ++index)
+            delete storage->at(index);
     }
-    delete storage_;
-    storage_ = nullptr;
+    delete storage;
+    storage = nullptr;
 }
 
 void ObjectList::appendAll(const ObjectList& other)
@@ -131,5 +131,5 @@ void ObjectList::appendAll(const ObjectList& other)
     // Appending a list to itself copies only what it held before.
     const int total = other.count();
     for (int index = 0; index < total; ++index)
-        put(other.storage_->at(index));
+        put(other.storage->at(index));
 }

@@ -4,45 +4,45 @@
 
 ObjectListStorage::~ObjectListStorage()
 {
-    for (Object** block : blocks_)
+    for (Object** block : blocks)
         delete[] block;
 }
 
-void ObjectListStorage::addBlock() { blocks_.push_back(new Object*[blockSize]); }
+void ObjectListStorage::addBlock() { blocks.push_back(new Object*[blockSize]); }
 
 void ObjectListStorage::popFront()
 {
-    ++first_;
-    --count_;
-    if (count_ > 0 && first_ < blockSize)
+    ++first;
+    --elementCount;
+    if (elementCount > 0 && first < blockSize)
         return;
-    delete[] blocks_.front();
-    blocks_.erase(blocks_.begin());
-    first_ = 0;
+    delete[] blocks.front();
+    blocks.erase(blocks.begin());
+    first = 0;
 }
 
 void ObjectListStorage::popBack()
 {
-    --count_;
-    const int end = first_ + count_;
-    const int blocksInUse = count_ == 0 ? 0 : (end + blockSize - 1) / blockSize;
-    while (static_cast<int>(blocks_.size()) > blocksInUse) {
-        delete[] blocks_.back();
-        blocks_.pop_back();
+    --elementCount;
+    const int end = first + elementCount;
+    const int blocksInUse = elementCount == 0 ? 0 : (end + blockSize - 1) / blockSize;
+    while (static_cast<int>(blocks.size()) > blocksInUse) {
+        delete[] blocks.back();
+        blocks.pop_back();
     }
-    if (count_ == 0)
-        first_ = 0;
+    if (elementCount == 0)
+        first = 0;
 }
 
 Object* ObjectListStorage::erase(int index)
 {
     Object* removed = at(index);
-    if (index < count_ / 2) {
+    if (index < elementCount / 2) {
         for (int i = index; i > 0; --i)
             at(i) = at(i - 1);
         popFront();
     } else {
-        for (int i = index; i < count_ - 1; ++i)
+        for (int i = index; i < elementCount - 1; ++i)
             at(i) = at(i + 1);
         popBack();
     }

@@ -17,17 +17,17 @@ public:
     ObjectListStorage& operator=(const ObjectListStorage&) = delete;
     ~ObjectListStorage();
 
-    int count() const { return count_; }
+    int count() const { return elementCount; }
     Object*& at(int index) { return *slot(index); }
     Object* at(int index) const { return *slot(index); }
 
     void pushBack(Object* element)
     {
-        const unsigned position = static_cast<unsigned>(first_ + count_);
-        if (position % unsignedBlock == 0 && position / unsignedBlock == blocks_.size())
+        const unsigned position = static_cast<unsigned>(first + elementCount);
+        if (position % unsignedBlock == 0 && position / unsignedBlock == blocks.size())
             addBlock();
-        ++count_;
-        blocks_[position / unsignedBlock][position % unsignedBlock] = element;
+        ++elementCount;
+        blocks[position / unsignedBlock][position % unsignedBlock] = element;
     }
     // Removes the element at `index`, closing the gap from whichever end is nearer.
     Object* erase(int index);
@@ -38,15 +38,15 @@ private:
 
     Object** slot(int index) const
     {
-        assert(index >= 0 && index < count_);
-        const unsigned position = static_cast<unsigned>(first_ + index);
-        return &blocks_[position / unsignedBlock][position % unsignedBlock];
+        assert(index >= 0 && index < elementCount);
+        const unsigned position = static_cast<unsigned>(first + index);
+        return &blocks[position / unsignedBlock][position % unsignedBlock];
     }
     void addBlock();
     void popFront();
     void popBack();
 
-    std::vector<Object**> blocks_;
-    int first_ = 0;  // offset of element 0 in the first block
-    int count_ = 0;
+    std::vector<Object**> blocks;
+    int first = 0;  // offset of element 0 in the first block
+    int elementCount = 0;
 };

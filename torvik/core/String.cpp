@@ -33,26 +33,26 @@ char* copyOf(const char* text, int length, int capacity)
 }  // namespace
 
 String::String()
-    : buffer_(new char[2])
-    , capacity_(2)
-    , length_(0)
+    : characters(new char[2])
+    , bufferCapacity(2)
+    , textLength(0)
 {
-    buffer_[0] = '\0';
+    characters[0] = '\0';
 }
 
 String::String(const char* text)
 {
     if (!text)
         text = "";
-    length_ = static_cast<int>(std::strlen(text));
-    capacity_ = length_ + 1;
-    buffer_ = copyOf(text, length_, capacity_);
+    textLength = static_cast<int>(std::strlen(text));
+    bufferCapacity = textLength + 1;
+    characters = copyOf(text, textLength, bufferCapacity);
 }
 
 String::String(const String& other)
-    : buffer_(copyOf(other.buffer_, other.length_, other.length_ + 1))
-    , capacity_(other.length_ + 1)
-    , length_(other.length_)
+    : characters(copyOf(other.characters, other.textLength, other.textLength + 1))
+    , bufferCapacity(other.textLength + 1)
+    , textLength(other.textLength)
 {
 }
 
@@ -60,44 +60,44 @@ String::String(double number)
 {
     char text[64];
     int written = std::snprintf(text, sizeof text, "%g", number);
-    length_ = written < 0 ? 0 : written;
-    capacity_ = length_ + 1;
-    buffer_ = copyOf(text, length_, capacity_);
+    textLength = written < 0 ? 0 : written;
+    bufferCapacity = textLength + 1;
+    characters = copyOf(text, textLength, bufferCapacity);
 }
 
-String::~String() { delete[] buffer_; }
+String::~String() { delete[] characters; }
 
 void String::reserve(int required)
 {
-    if (required <= capacity_)
+    if (required <= bufferCapacity)
         return;
-    int grown = capacity_;
+    int grown = bufferCapacity;
     while (grown < required)
         grown *= 2;
-    char* buffer = copyOf(buffer_, length_, grown);
-    delete[] buffer_;
-    buffer_ = buffer;
-    capacity_ = grown;
+    char* buffer = copyOf(characters, textLength, grown);
+    delete[] characters;
+    characters = buffer;
+    bufferCapacity = grown;
 }
 
 String& String::operator=(const String& other)
 {
     if (this == &other)
         return *this;
-    reserve(other.length_ + 1);
-    std::memcpy(buffer_, other.buffer_, other.length_ + 1);
-    length_ = other.length_;
+    reserve(other.textLength + 1);
+    std::memcpy(characters, other.characters, other.textLength + 1);
+    textLength = other.textLength;
     return *this;
 }
 
 String& String::operator+=(const String& other)
 {
     // When `other` is this string, it is read after the growth, from the new buffer.
-    const int added = other.length_;
-    reserve(length_ + added + 1);
-    std::memmove(buffer_ + length_, other.buffer_, added);
-    length_ += added;
-    buffer_[length_] = '\0';
+    const int added = other.textLength;
+    reserve(textLength + added + 1);
+    std::memmove(characters + textLength, other.characters, added);
+    textLength += added;
+    characters[textLength] = '\0';
     return *this;
 }
 
@@ -111,7 +111,7 @@ String String::operator+(const String& other) const
 uint32_t String::hash() const
 {
     uint32_t crc = 0xFFFFFFFFu;
-    for (int i = 0; i < length_; ++i)
-        crc = (crc >> 8) ^ crcTable[(crc ^ static_cast<unsigned char>(buffer_[i])) & 0xFF];
+    for (int i = 0; i < textLength; ++i)
+        crc = (crc >> 8) ^ crcTable[(crc ^ static_cast<unsigned char>(characters[i])) & 0xFF];
     return crc;
 }

@@ -38,6 +38,8 @@ void Screen3DImpl::drawQuad(
 {
     if (!device || !screen || !uvTopLeft || !uvBottomRight)
         return;
+    // The rectangle's values are the corners themselves; the fill rule leaves the right column
+    // and the bottom row out, as callers sizing a quad to its texture expect.
     const float left = static_cast<float>(screen->left), top = static_cast<float>(screen->top);
     const float right = static_cast<float>(screen->right), bottom = static_cast<float>(screen->bottom);
     const float corners[4][4] = {

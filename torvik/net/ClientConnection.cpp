@@ -8,25 +8,25 @@
 ClientConnection::ClientConnection(unsigned long address, unsigned short port)
     : SocketConnection(port)
 {
-    socket_ = socket(AF_INET, SOCK_STREAM, 0);
-    address_ = makeAddress(address, port);
-    peerAddress_ = static_cast<uint32_t>(address);
+    socketHandle = socket(AF_INET, SOCK_STREAM, 0);
+    addressRecord = makeAddress(address, port);
+    peerAddress = static_cast<uint32_t>(address);
     connectToAddress();
 }
 
 ClientConnection::ClientConnection(const char* host, unsigned short port)
     : SocketConnection(port)
 {
-    socket_ = socket(AF_INET, SOCK_STREAM, 0);
-    address_ = resolveAddress(host, port);
-    peerAddress_ = ntohl(address_.sin_addr.s_addr);
+    socketHandle = socket(AF_INET, SOCK_STREAM, 0);
+    addressRecord = resolveAddress(host, port);
+    peerAddress = ntohl(addressRecord.sin_addr.s_addr);
     connectToAddress();
 }
 
 void ClientConnection::connectToAddress()
 {
-    if (connect(socket_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0)
-        state_ = -1;
+    if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&addressRecord), sizeof addressRecord) != 0)
+        state = -1;
 }
 
 Connection* newConnection(unsigned long address, unsigned short port)

@@ -16,26 +16,26 @@ constexpr DWORD acceptInterval = 1000;
 ServerConnection::ServerConnection(unsigned short port, int wait)
     : SocketConnection(port)
 {
-    socket_ = socket(AF_INET, SOCK_STREAM, 0);
-    address_ = resolveAddress("", port);
+    socketHandle = socket(AF_INET, SOCK_STREAM, 0);
+    addressRecord = resolveAddress("", port);
 
-    state_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
-    if (state_ != 0)
+    state = bind(socketHandle, reinterpret_cast<const sockaddr*>(&addressRecord), sizeof addressRecord);
+    if (state != 0)
         return;
-    int length = sizeof address_;
+    int length = sizeof addressRecord;
     // Without the bound port no client could be told where to come; do not wait for one.
-    state_ = getsockname(socket_, reinterpret_cast<sockaddr*>(&address_), &length);
-    if (state_ != 0)
+    state = getsockname(socketHandle, reinterpret_cast<sockaddr*>(&addressRecord), &length);
+    if (state != 0)
         return;
-    port_ = ntohs(address_.sin_port);
-    state_ = listen(socket_, 1);
-    if (state_ != 0)
+    portNumber = ntohs(addressRecord.sin_port);
+    state = listen(socketHandle, 1);
+    if (state != 0)
         return;
 
     if (wait > 0)
         setBlocking(false);
     acceptClient(wait);
-    if (state_ != 0)
+    if (state != 0)
         return;
     setBlocking(true);
 }
@@ -46,23 +46,23 @@ void ServerConnection::acceptClient(int wait)
     for (;;) {
         sockaddr_in client{};
         int length = sizeof client;
-        SOCKET accepted = accept(socket_, reinterpret_cast<sockaddr*>(&client), &length);
+        SOCKET accepted = accept(socketHandle, reinterpret_cast<sockaddr*>(&client), &length);
         if (accepted == INVALID_SOCKET) {
             if (WSAGetLastError() != WSAEWOULDBLOCK) {
-                acceptedSocket_ = 0;
-                state_ = -1;
+                acceptedSocket = 0;
+                state = -1;
                 return;
             }
             Sleep(acceptInterval);
             --counter;
         } else {
-            acceptedSocket_ = accepted;
-            peerAddress_ = ntohl(client.sin_addr.s_addr);
+            acceptedSocket = accepted;
+            peerAddress = ntohl(client.sin_addr.s_addr);
             return;
         }
         if (counter < 0) {
-            acceptedSocket_ = 0;
-            state_ = -1;
+            acceptedSocket = 0;
+            state = -1;
             return;
         }
     }

@@ -30,16 +30,16 @@ Connection* handOut(SocketConnection* connection)
 }
 
 SocketConnection::SocketConnection(unsigned short port)
-    : port_(port)
+    : portNumber(port)
 {
 }
 
 SocketConnection::~SocketConnection()
 {
-    stream_.reset();
-    streamBuffer_.reset();
-    closeIfOpen(socket_);
-    closeIfOpen(acceptedSocket_);
+    ioStream.reset();
+    streamBuffer.reset();
+    closeIfOpen(socketHandle);
+    closeIfOpen(acceptedSocket);
 }
 
 int SocketConnection::release()
@@ -51,7 +51,7 @@ int SocketConnection::release()
 
 int SocketConnection::send(const void* data, int length)
 {
-    if (stream_)
+    if (ioStream)
         return -1;
     int sent = ::send(*getSocket(), static_cast<const char*>(data), length, 0);
     if (sent == SOCKET_ERROR)
@@ -61,7 +61,7 @@ int SocketConnection::send(const void* data, int length)
 
 int SocketConnection::receive(void* data, int length)
 {
-    if (stream_)
+    if (ioStream)
         return -1;
     int received = ::recv(*getSocket(), static_cast<char*>(data), length, 0);
     if (received == SOCKET_ERROR)
@@ -72,17 +72,17 @@ int SocketConnection::receive(void* data, int length)
 std::iostream* SocketConnection::getStream()
 {
     setBlocking(true);
-    if (stream_)
-        return stream_.get();
+    if (ioStream)
+        return ioStream.get();
     std::unique_ptr<SocketStreamBuffer> buffer(new (std::nothrow) SocketStreamBuffer(*getSocket()));
     if (!buffer)
         return nullptr;
     std::unique_ptr<std::iostream> stream(new (std::nothrow) std::iostream(buffer.get()));
     if (!stream)
         return nullptr;
-    streamBuffer_ = std::move(buffer);
-    stream_ = std::move(stream);
-    return stream_.get();
+    streamBuffer = std::move(buffer);
+    ioStream = std::move(stream);
+    return ioStream.get();
 }
 
 // A server's data goes through its accepted socket, which would otherwise keep the mode it was
@@ -90,7 +90,7 @@ std::iostream* SocketConnection::getStream()
 int SocketConnection::setBlocking(bool blocking)
 {
     int result = 0;
-    for (SOCKET socket : {socket_, acceptedSocket_}) {
+    for (SOCKET socket : {socketHandle, acceptedSocket}) {
         if (socket == 0)
             continue;
         uint32_t nonBlocking = blocking ? 0 : 1;

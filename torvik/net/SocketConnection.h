@@ -18,24 +18,24 @@ public:
     int receive(void* data, int length) override;
     std::iostream* getStream() override;
     int setBlocking(bool blocking) override;
-    unsigned short getPort() override { return port_; }
-    unsigned long getAddress() override { return peerAddress_; }
+    unsigned short getPort() override { return portNumber; }
+    unsigned long getAddress() override { return peerAddress; }
 
     // True when a step of construction failed (state holds -1 or its Winsock result).
-    bool failed() const { return state_ != 0; }
+    bool failed() const { return state != 0; }
     ~SocketConnection() override;
 
 protected:
     explicit SocketConnection(unsigned short port);
 
-    std::unique_ptr<SocketStreamBuffer> streamBuffer_;
-    std::unique_ptr<std::iostream> stream_;
-    SOCKET socket_ = 0;
-    SOCKET acceptedSocket_ = 0;
-    sockaddr_in address_{};
-    unsigned long peerAddress_ = 0;  // host byte order
-    unsigned short port_;
-    int state_ = 0;
+    std::unique_ptr<SocketStreamBuffer> streamBuffer;
+    std::unique_ptr<std::iostream> ioStream;
+    SOCKET socketHandle = 0;
+    SOCKET acceptedSocket = 0;
+    sockaddr_in addressRecord{};
+    unsigned long peerAddress = 0;  // host byte order
+    unsigned short portNumber;
+    int state = 0;
 };
 
 // What a factory does with a connection it made: deletes it when construction failed (null),
@@ -46,7 +46,7 @@ class ClientConnection final : public SocketConnection {
 public:
     ClientConnection(unsigned long address, unsigned short port);
     ClientConnection(const char* host, unsigned short port);
-    SOCKET* getSocket() override { return &socket_; }
+    SOCKET* getSocket() override { return &socketHandle; }
 
 private:
     void connectToAddress();
@@ -55,7 +55,7 @@ private:
 class ServerConnection final : public SocketConnection {
 public:
     ServerConnection(unsigned short port, int wait);
-    SOCKET* getSocket() override { return &acceptedSocket_; }
+    SOCKET* getSocket() override { return &acceptedSocket; }
 
 private:
     void acceptClient(int wait);

@@ -11,16 +11,16 @@
 #include "torvik/Report.h"
 
 SocketDatagramPort::SocketDatagramPort(unsigned short port, unsigned long address)
-    : socket_(socket(AF_INET, SOCK_DGRAM, 0))
-    , address_(makeAddress(address, port))
-    , port_(port)
+    : socketHandle(socket(AF_INET, SOCK_DGRAM, 0))
+    , addressRecord(makeAddress(address, port))
+    , portNumber(port)
 {
 }
 
 SocketDatagramPort::~SocketDatagramPort()
 {
-    if (socket_ != 0 && socket_ != INVALID_SOCKET)
-        closesocket(socket_);
+    if (socketHandle != 0 && socketHandle != INVALID_SOCKET)
+        closesocket(socketHandle);
 }
 
 int SocketDatagramPort::release()
@@ -32,28 +32,28 @@ int SocketDatagramPort::release()
 
 int SocketDatagramPort::bindOnce()
 {
-    if (bound_)
+    if (bound)
         return 0;
-    bound_ = true;
-    if (bind(socket_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0)
+    bound = true;
+    if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&addressRecord), sizeof addressRecord) != 0)
         return reportSocketFailure();
-    int length = sizeof address_;
-    getsockname(socket_, reinterpret_cast<sockaddr*>(&address_), &length);
-    port_ = ntohs(address_.sin_port);
+    int length = sizeof addressRecord;
+    getsockname(socketHandle, reinterpret_cast<sockaddr*>(&addressRecord), &length);
+    portNumber = ntohs(addressRecord.sin_port);
     return 0;
 }
 
 int SocketDatagramPort::send(const char* data, int length)
 {
-    lastResult_ = bindOnce();
-    if (lastResult_ != 0)
-        return lastResult_;
-    if (!hasDestination_) {
+    lastBindResult = bindOnce();
+    if (lastBindResult != 0)
+        return lastBindResult;
+    if (!hasDestination) {
         ReportWarning(WSAEDESTADDRREQ, "DatagramPort: no destination has been set; nothing was sent.\n", 1);
         return -1;
     }
-    int sent
-        = sendto(socket_, data, length, 0, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
+    int sent = sendto(socketHandle, data, length, 0, reinterpret_cast<const sockaddr*>(&addressRecord),
+        sizeof addressRecord);
     if (sent == SOCKET_ERROR)
         return reportSocketFailure();
     return sent;
@@ -61,10 +61,10 @@ int SocketDatagramPort::send(const char* data, int length)
 
 int SocketDatagramPort::receive(void* data, int length)
 {
-    lastResult_ = bindOnce();
-    if (lastResult_ != 0)
-        return lastResult_;
-    int received = recv(socket_, static_cast<char*>(data), length, 0);
+    lastBindResult = bindOnce();
+    if (lastBindResult != 0)
+        return lastBindResult;
+    int received = recv(socketHandle, static_cast<char*>(data), length, 0);
     if (received == SOCKET_ERROR)
         return reportSocketFailure();
     return received;
@@ -73,7 +73,7 @@ int SocketDatagramPort::receive(void* data, int length)
 int SocketDatagramPort::setBlocking(bool blocking)
 {
     uint32_t nonBlocking = blocking ? 0 : 1;
-    int result = ioctlsocket(socket_, FIONBIO, &nonBlocking);
+    int result = ioctlsocket(socketHandle, FIONBIO, &nonBlocking);
     if (result != 0)
         reportSocketFailure();
     return result;
@@ -81,15 +81,15 @@ int SocketDatagramPort::setBlocking(bool blocking)
 
 int SocketDatagramPort::setDestination(const char* host)
 {
-    address_ = resolveAddress(host, port_);
-    hasDestination_ = true;
+    addressRecord = resolveAddress(host, portNumber);
+    hasDestination = true;
     return 0;
 }
 
 int SocketDatagramPort::setDestination(unsigned long address)
 {
-    address_ = makeAddress(address, port_);
-    hasDestination_ = true;
+    addressRecord = makeAddress(address, portNumber);
+    hasDestination = true;
     return 0;
 }
 

@@ -19,21 +19,21 @@ public:
     int setDestination(const char* host) override;
     int setDestination(unsigned long address) override;
     int setDestination(int a, int b, int c, int d) override;
-    unsigned short getPort() override { return port_; }
+    unsigned short getPort() override { return portNumber; }
 
     // The address record as it stands (bind address, bound address or destination).
-    const sockaddr_in& address() const { return address_; }
+    const sockaddr_in& address() const { return addressRecord; }
     // The result of the last bind attempt made by send or receive (0 or -1).
-    int lastResult() const { return lastResult_; }
+    int lastResult() const { return lastBindResult; }
 
 private:
     // Binds once, on first use; a failed bind is reported and never tried again.
     int bindOnce();
 
-    SOCKET socket_;
-    sockaddr_in address_;
-    unsigned short port_;
-    int lastResult_ = 0;
-    bool bound_ = false;
-    bool hasDestination_ = false;
+    SOCKET socketHandle;
+    sockaddr_in addressRecord;
+    unsigned short portNumber;
+    int lastBindResult = 0;
+    bool bound = false;
+    bool hasDestination = false;
 };

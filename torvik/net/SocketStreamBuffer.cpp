@@ -10,7 +10,7 @@
 
 int SocketStreamBuffer::readBlock(char* buffer, int size)
 {
-    int received = recv(socket_, buffer, size, 0);
+    int received = recv(socketHandle, buffer, size, 0);
     if (received == SOCKET_ERROR)
         return reportSocketFailure();
     return received;
@@ -18,7 +18,7 @@ int SocketStreamBuffer::readBlock(char* buffer, int size)
 
 int SocketStreamBuffer::writeBlock(const char* data, int size)
 {
-    int sent = send(socket_, data, size, 0);
+    int sent = send(socketHandle, data, size, 0);
     if (sent == SOCKET_ERROR)
         return reportSocketFailure();
     return sent;
@@ -35,7 +35,7 @@ std::streamsize SocketStreamBuffer::xsgetn(char* buffer, std::streamsize size)
         // The character peeked at was this read's receive; what came after it is taken only
         // when it is already there, so that the read still never waits.
         uint32_t waiting = 0;
-        if (done == size || ioctlsocket(socket_, FIONREAD, &waiting) != 0 || waiting == 0)
+        if (done == size || ioctlsocket(socketHandle, FIONREAD, &waiting) != 0 || waiting == 0)
             return done;
     }
     int got = readBlock(buffer + done, static_cast<int>(std::min<std::streamsize>(size - done, INT_MAX)));

@@ -8,7 +8,7 @@
 class SocketStreamBuffer : public FilterBuffer {
 public:
     explicit SocketStreamBuffer(SOCKET socket)
-        : socket_(socket)
+        : socketHandle(socket)
     {
     }
 
@@ -22,5 +22,5 @@ protected:
     std::streamsize xsgetn(char* buffer, std::streamsize size) override;
 
 private:
-    SOCKET socket_;
+    SOCKET socketHandle;
 };

@@ -80,24 +80,24 @@ public:
 
     DisplayMode currentMode() override
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        return mode_;
+        std::lock_guard<std::mutex> guard(lock);
+        return activeMode;
     }
 
     void setMode(HWND window, int width, int height, int bitsPerPixel) override
     {
         if (SDL_Window* native = windowOf(window))
             SDL_SetWindowFullscreen(native, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        std::lock_guard<std::mutex> guard(lock_);
-        mode_ = DisplayMode{width, height, bitsPerPixel, true};
+        std::lock_guard<std::mutex> guard(lock);
+        activeMode = DisplayMode{width, height, bitsPerPixel, true};
     }
 
     void restoreMode(HWND window) override
     {
         if (SDL_Window* native = windowOf(window))
             SDL_SetWindowFullscreen(native, 0);
-        std::lock_guard<std::mutex> guard(lock_);
-        mode_ = DisplayMode{};
+        std::lock_guard<std::mutex> guard(lock);
+        activeMode = DisplayMode{};
     }
 
     void present(HWND window, const FrameView& frame) override
@@ -119,10 +119,10 @@ public:
             if (SDL_MUSTLOCK(target))
                 SDL_UnlockSurface(target);
         } else {
-            staging_.resize(static_cast<size_t>(frame.width) * frame.height);
-            convertFrameToXRGB(frame, staging_.data(), frame.width * 4);
+            staging.resize(static_cast<size_t>(frame.width) * frame.height);
+            convertFrameToXRGB(frame, staging.data(), frame.width * 4);
             SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-                staging_.data(), frame.width, frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
+                staging.data(), frame.width, frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
             if (!source)
                 return;
             if (target->w == frame.width && target->h == frame.height) {
@@ -144,9 +144,9 @@ private:
             list.push_back(r);
     }
 
-    std::mutex lock_;
-    DisplayMode mode_;
-    std::vector<uint32_t> staging_;
+    std::mutex lock;
+    DisplayMode activeMode;
+    std::vector<uint32_t> staging;
 };
 
 }  // namespace

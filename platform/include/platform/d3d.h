@@ -601,6 +601,7 @@ enum D3DTEXTUREADDRESS : DWORD {
 
 // ---- Interfaces ------------------------------------------------------------------------------
 // Methods keep the platform's relative order; the ones the library never calls are left out.
+struct IDirect3D3;
 struct IDirect3DDevice3;
 struct IDirect3DViewport3;
 struct IDirect3DTexture2;
@@ -670,6 +671,9 @@ struct IDirect3DDevice3 : IUnknown {
     virtual HRESULT DeleteViewport(IDirect3DViewport3* viewport) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
+    // The Direct3D object that made the device, with a reference for the caller: materials,
+    // lights and viewports made there work on this device.
+    virtual HRESULT GetDirect3D(IDirect3D3** direct3D) = 0;
     virtual HRESULT SetCurrentViewport(IDirect3DViewport3* viewport) = 0;
     // The current viewport, with a reference for the caller.
     virtual HRESULT GetCurrentViewport(IDirect3DViewport3** viewport) = 0;

@@ -1,4 +1,4 @@
-// The Direct3D objects' calls: devices and their z-buffer formats, descriptions, scenes,
+// The Direct3D objects' calls: devices and their z-buffer formats and makers, descriptions, scenes,
 // viewports and lights, materials and their handles, vertex buffers, textures of texture
 // surfaces (colour keys, mipmap levels, Load), render targets and transformed vertices' fog.
 #include "D3DFixture.h"
@@ -87,6 +87,31 @@ TEST_F(DeviceTest, DescriptionsAre252BytesAndSayWhatTheSoftwareDeviceDoes)
         D3DLIGHTCAPS_POINT | D3DLIGHTCAPS_SPOT | D3DLIGHTCAPS_DIRECTIONAL | D3DLIGHTCAPS_PARALLELPOINT);
     sw.dwSize = 200;
     EXPECT_EQ(device->GetCaps(&hw, &sw), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(DeviceTest, ADeviceHandsOutTheDirect3DObjectThatMadeItAndKeepsItAlive)
+{
+    makeDevice(8, 8);
+    EXPECT_EQ(device->GetDirect3D(nullptr), DDERR_INVALIDPARAMS);
+    IDirect3D3* maker = nullptr;
+    ASSERT_EQ(device->GetDirect3D(&maker), D3D_OK);
+    EXPECT_EQ(maker, d3d);
+    // Three references: the first query's, the device's and this caller's.
+    EXPECT_EQ(d3d->Release(), 2u);
+    d3d = nullptr;
+    IDirect3DMaterial3* material = nullptr;
+    ASSERT_EQ(maker->CreateMaterial(&material, nullptr), D3D_OK);
+    D3DMATERIALHANDLE handle = 0;
+    ASSERT_EQ(material->GetHandle(device, &handle), D3D_OK);
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(device->SetLightState(D3DLIGHTSTATE_MATERIAL, handle), D3D_OK);
+    material->Release();
+    EXPECT_EQ(maker->Release(), 1u);
+    // Its last reference is the device's: still there for the next caller.
+    IDirect3D3* again = nullptr;
+    ASSERT_EQ(device->GetDirect3D(&again), D3D_OK);
+    EXPECT_EQ(again, maker);
+    EXPECT_EQ(again->Release(), 1u);
 }
 
 TEST_F(DeviceTest, DrawsBelongInsideAScene)

@@ -16,13 +16,13 @@ class Counted : public PointerKey {
 public:
     Counted(uintptr_t value, int& destroyed)
         : PointerKey(value)
-        , destroyed_(destroyed)
+        , destroyed(destroyed)
     {
     }
-    ~Counted() override { ++destroyed_; }
+    ~Counted() override { ++destroyed; }
 
 private:
-    int& destroyed_;
+    int& destroyed;
 };
 
 // A PointerKey element that counts how often it is hashed.
@@ -30,17 +30,17 @@ class HashCounting : public PointerKey {
 public:
     HashCounting(uintptr_t value, int& hashes)
         : PointerKey(value)
-        , hashes_(hashes)
+        , hashes(hashes)
     {
     }
     uint32_t hash() const override
     {
-        ++hashes_;
+        ++hashes;
         return PointerKey::hash();
     }
 
 private:
-    int& hashes_;
+    int& hashes;
 };
 
 // The lines of "torvik.log" in the current directory, without their line ends.

@@ -258,13 +258,13 @@ class Recorded : public PointerKey {
 public:
     Recorded(uintptr_t value, std::vector<uintptr_t>& order)
         : PointerKey(value)
-        , order_(order)
+        , order(order)
     {
     }
-    ~Recorded() override { order_.push_back(key()); }
+    ~Recorded() override { order.push_back(key()); }
 
 private:
-    std::vector<uintptr_t>& order_;
+    std::vector<uintptr_t>& order;
 };
 
 TEST(ObjectHashSetTest, RemoveAllGoesFromTheFront)

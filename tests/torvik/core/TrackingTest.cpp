@@ -36,18 +36,18 @@ public:
             delete this;
         return 0;
     }
-    const char* getTypeName() override { return typeName_; }
+    const char* getTypeName() override { return typeName; }
 
 private:
     Thing(const char* typeName, int& deleted)
-        : typeName_(typeName)
-        , deleted_(deleted)
+        : typeName(typeName)
+        , deleted(deleted)
     {
     }
-    ~Thing() { ++deleted_; }
+    ~Thing() { ++deleted; }
 
-    const char* typeName_;
-    int& deleted_;
+    const char* typeName;
+    int& deleted;
 };
 
 // The log without the debug-level banners.

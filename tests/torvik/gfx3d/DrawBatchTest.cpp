@@ -1,7 +1,10 @@
 // The draw batch: what is collected is drawn texture by texture in ascending address order
 // (no texture first), in the order collected within a texture, each draw with its own world
-// matrix; a flush or the end of the scene empties it and stops collecting.
+// matrix; a flush or the end of the scene empties it and stops collecting. A mesh that goes
+// while queued takes its draws with it.
 #include "Screen3DFixture.h"
+#include "torvik/Mesh.h"
+#include "torvik/MeshBuilder.h"
 
 #include <array>
 #include <utility>
@@ -125,4 +128,62 @@ TEST_F(DrawBatchTest, EndSceneFlushesWhileCollecting)
     EXPECT_EQ(log[1].worldX, 6);
     EXPECT_EQ(log[2].material, 0);
     EXPECT_EQ(log[3].worldX, 6);
+}
+
+TEST(DrawBatchOrderTest, AMeshThatGoesBeforeTheFlushTakesItsDrawsWithIt)
+{
+    DrawBatch batch;
+    std::vector<Draw> log;
+    RecordingMesh kept(1, {textureAt(0)}, log);
+    batch.start();
+    batch.add(&kept, placedAt(10));
+    {
+        RecordingMesh gone(2, {textureAt(1), textureAt(0)}, log);
+        batch.add(&gone, placedAt(20));
+        batch.add(&gone, placedAt(30));
+    }
+    batch.add(&kept, placedAt(40));
+    batch.flush(nullptr);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].mesh, 1);
+    EXPECT_EQ(log[0].worldX, 10);
+    EXPECT_EQ(log[1].mesh, 1);
+    EXPECT_EQ(log[1].worldX, 40);
+    // Queued again after the flush: the flush let go of it, and so does a batch that ends.
+    {
+        DrawBatch shortLived;
+        shortLived.start();
+        shortLived.add(&kept, placedAt(50));
+    }
+    log.clear();
+    batch.start();
+    batch.add(&kept, placedAt(60));
+    batch.flush(nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].worldX, 60);
+}
+
+TEST_F(DrawBatchTest, AMeshReleasedBetweenRenderAndFlushIsNotDrawn)
+{
+    Screen3DImpl* screen = openScreen3D();
+    ASSERT_NE(screen, nullptr);
+    MeshBuilder* builder = newMeshBuilder();
+    ASSERT_NE(builder, nullptr);
+    Mesh* released = builder->makeCube(getColor(255, 0, 0), 1.0f);
+    Mesh* kept = builder->makeCube(getColor(0, 255, 0), 1.0f);
+    builder->release();
+    ASSERT_NE(released, nullptr);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(screen->beginScene(), D3D_OK);
+    screen->beginBatch();
+    const Matrix3D before = placedAt(1), after = placedAt(2), last = placedAt(3);
+    released->render(&before);
+    kept->render(&after);
+    released->render(&last);
+    released->release();
+    EXPECT_EQ(screen->endScene(), D3D_OK);
+    EXPECT_FALSE(screen->isBatching());
+    // Only the kept mesh was drawn, so the world transform is the one it was drawn with.
+    EXPECT_EQ(transform(D3DTRANSFORMSTATE_WORLD)._41, 2.0f);
+    kept->release();
 }

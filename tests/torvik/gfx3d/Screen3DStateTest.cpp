@@ -1,6 +1,7 @@
 // The 3D screen's state operations on the software device: fog on and off, the depth test with
 // its "leave as it is" arguments, ambient light, and the screen-space quad's pixels.
 #include "Screen3DFixture.h"
+#include "torvik/Texture.h"
 
 #include <bit>
 
@@ -94,5 +95,52 @@ TEST_F(Screen3DStateTest, UntexturedQuadFillsItsRectangleInWhite)
     EXPECT_EQ(pixelOf(pixels, 70, 29), 0);
     size_t lit = static_cast<size_t>(std::count(pixels.begin(), pixels.end(), white));
     EXPECT_EQ(lit, 60u * 50u);
+    camera->release();
+}
+
+TEST_F(Screen3DStateTest, TexturedQuadMapsItsCornerTexelsToItsCornerPixels)
+{
+    Screen3DImpl* screen = openScreen3D();
+    ASSERT_NE(screen, nullptr);
+    Camera* camera = newCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->activate(), D3D_OK);
+    // 4 x 4 texels, each corner its own colour, over 8 x 8 pixels: every texel covers 2 x 2
+    // pixels, so no pixel centre lies on a texel edge.
+    Texture* texture = newTexture(4, 4, 0, 0);
+    ASSERT_NE(texture, nullptr);
+    const uint16_t grey = screenColour(128, 128, 128), red = screenColour(255, 0, 0),
+                   green = screenColour(0, 255, 0), blue = screenColour(0, 0, 255),
+                   yellow = screenColour(255, 255, 0);
+    ASSERT_EQ(texture->lock(1, 0), 0);
+    texture->fillRect(0, 0, 3, 3, grey);
+    texture->fillRect(0, 0, 0, 0, red);
+    texture->fillRect(3, 0, 3, 0, green);
+    texture->fillRect(0, 3, 0, 3, blue);
+    texture->fillRect(3, 3, 3, 3, yellow);
+    texture->unlock();
+    ASSERT_EQ(screen->clearViewport(camera), D3D_OK);
+    ASSERT_EQ(screen->beginScene(), D3D_OK);
+    const Rect area{10, 20, 18, 28};
+    const float uv0[2] = {0, 0}, uv1[2] = {1, 1};
+    screen->drawQuad(texture, &area, uv0, uv1);
+    ASSERT_EQ(screen->endScene(), D3D_OK);
+    auto pixels = backBuffer();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width * height));
+    // The corners are the rectangle's coordinates: pixels 10 to 17 across and 20 to 27 down.
+    EXPECT_EQ(pixelOf(pixels, 10, 20), red);
+    EXPECT_EQ(pixelOf(pixels, 17, 20), green);
+    EXPECT_EQ(pixelOf(pixels, 10, 27), blue);
+    EXPECT_EQ(pixelOf(pixels, 17, 27), yellow);
+    EXPECT_EQ(pixelOf(pixels, 13, 23), grey);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pixelOf(pixels, 18, 20 + i), 0);
+        EXPECT_EQ(pixelOf(pixels, 9, 20 + i), 0);
+        EXPECT_EQ(pixelOf(pixels, 10 + i, 28), 0);
+        EXPECT_EQ(pixelOf(pixels, 10 + i, 19), 0);
+    }
+    EXPECT_EQ(static_cast<size_t>(std::count(pixels.begin(), pixels.end(), 0)), pixels.size() - 64);
+    texture->release();
     camera->release();
 }

@@ -195,10 +195,10 @@ TEST_F(Connections, StreamBothWaysAndRawCallsRefused)
 class Watchdog {
 public:
     explicit Watchdog(int peerEnd)
-        : thread_([this, peerEnd] {
-            std::unique_lock<std::mutex> guard(lock_);
-            if (!woken_.wait_for(guard, std::chrono::seconds(5), [this] { return done_; })) {
-                fired_ = true;
+        : thread([this, peerEnd] {
+            std::unique_lock<std::mutex> guard(lock);
+            if (!woken.wait_for(guard, std::chrono::seconds(5), [this] { return done; })) {
+                fired = true;
                 peer::close(peerEnd);
             }
         })
@@ -209,21 +209,21 @@ public:
     bool stop()
     {
         {
-            std::lock_guard<std::mutex> guard(lock_);
-            done_ = true;
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
         }
-        woken_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-        return fired_;
+        woken.notify_all();
+        if (thread.joinable())
+            thread.join();
+        return fired;
     }
 
 private:
-    std::mutex lock_;
-    std::condition_variable woken_;
-    bool done_ = false;
-    bool fired_ = false;
-    std::thread thread_;
+    std::mutex lock;
+    std::condition_variable woken;
+    bool done = false;
+    bool fired = false;
+    std::thread thread;
 };
 
 TEST_F(Connections, StreamReadIsOneReceiveWhileThePeerStaysConnected)

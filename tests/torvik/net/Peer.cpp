@@ -50,21 +50,21 @@ uint16_t freeTcpPort()
 
 Listener::Listener(uint16_t port)
 {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
     int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a = loopback("127.0.0.1", port);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0)
-        port_ = boundPort(fd_);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0)
+        portNumber = boundPort(fd);
 }
 
-Listener::~Listener() { ::close(fd_); }
+Listener::~Listener() { ::close(fd); }
 
 int Listener::accept(int milliseconds)
 {
-    if (!readable(fd_, milliseconds))
+    if (!readable(fd, milliseconds))
         return -1;
-    return ::accept(fd_, nullptr, nullptr);
+    return ::accept(fd, nullptr, nullptr);
 }
 
 int connectTo(uint16_t port, int milliseconds)
@@ -128,22 +128,22 @@ void reset(int fd)
 
 Datagrams::Datagrams(const char* address, uint16_t port)
 {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a = loopback(address, port);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-        port_ = boundPort(fd_);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        portNumber = boundPort(fd);
 }
 
-Datagrams::~Datagrams() { ::close(fd_); }
+Datagrams::~Datagrams() { ::close(fd); }
 
 bool Datagrams::receive(std::string* data, uint16_t* fromPort, int milliseconds)
 {
-    if (!readable(fd_, milliseconds))
+    if (!readable(fd, milliseconds))
         return false;
     char buffer[65536];
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    ssize_t got = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+    ssize_t got = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (got < 0)
         return false;
     data->assign(buffer, static_cast<size_t>(got));
@@ -155,7 +155,7 @@ bool Datagrams::receive(std::string* data, uint16_t* fromPort, int milliseconds)
 bool Datagrams::sendTo(uint16_t port, const std::string& data, const char* address)
 {
     sockaddr_in a = loopback(address, port);
-    return ::sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a)
+    return ::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a)
         == static_cast<ssize_t>(data.size());
 }
 

@@ -19,13 +19,13 @@ public:
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return portNumber; }
     // The next client's descriptor, or -1 when none came within `milliseconds`.
     int accept(int milliseconds = 2000);
 
 private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
+    int fd = -1;
+    uint16_t portNumber = 0;
 };
 
 // A TCP client connected to 127.0.0.1 at `port`, trying until `milliseconds` have passed; -1
@@ -50,15 +50,15 @@ public:
     Datagrams(const Datagrams&) = delete;
     Datagrams& operator=(const Datagrams&) = delete;
 
-    bool bound() const { return port_ != 0; }
-    uint16_t port() const { return port_; }
+    bool bound() const { return portNumber != 0; }
+    uint16_t port() const { return portNumber; }
     // The next datagram, or false when none came within `milliseconds`; tells the sender's port.
     bool receive(std::string* data, uint16_t* fromPort = nullptr, int milliseconds = 2000);
     bool sendTo(uint16_t port, const std::string& data, const char* address = "127.0.0.1");
 
 private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
+    int fd = -1;
+    uint16_t portNumber = 0;
 };
 
 }  // namespace peer

@@ -16,30 +16,30 @@ class CountingSink : public QviSink {
 public:
     bool write(const std::uint8_t* bytes, std::size_t count) override
     {
-        for (std::size_t i = 0; i < count; ++i, ++position_)
-            if (position_ < sizeof head_)
-                head_[position_] = bytes[i];
-        end_ = std::max(end_, position_);
+        for (std::size_t i = 0; i < count; ++i, ++position)
+            if (position < sizeof headBytes)
+                headBytes[position] = bytes[i];
+        furthest = std::max(furthest, position);
         return true;
     }
 
     bool seek(std::uint64_t offset) override
     {
-        if (offset > end_)
+        if (offset > furthest)
             return false;
-        position_ = offset;
+        position = offset;
         return true;
     }
 
     bool flush() override { return true; }
 
-    std::uint64_t end() const { return end_; }
-    const std::uint8_t* head() const { return head_; }
+    std::uint64_t end() const { return furthest; }
+    const std::uint8_t* head() const { return headBytes; }
 
 private:
-    std::uint8_t head_[QviHeaderSize];
-    std::uint64_t position_ = 0;
-    std::uint64_t end_ = 0;
+    std::uint8_t headBytes[QviHeaderSize];
+    std::uint64_t position = 0;
+    std::uint64_t furthest = 0;
 };
 
 }  // namespace

@@ -56,14 +56,14 @@ public:
     virtual bool contains(const Object* probe);
 
     // True when the collection destroys the elements it drops.
-    bool ownsElements() const { return (flags_ & ownsElementsFlag) != 0; }
+    bool ownsElements() const { return (flags & ownsElementsFlag) != 0; }
 
 protected:
     // Destroys an element the collection drops, when it owns its elements.
     void dropElement(Object* element) const;
 
     // The flag word; ownsElementsFlag is the bit that subclasses read.
-    uint32_t flags_;
+    uint32_t flags;
 };
 
 class ObjectListStorage;
@@ -106,7 +106,7 @@ public:
 private:
     int storedCount() const;
 
-    ObjectListStorage* storage_;
+    ObjectListStorage* storage;
 };
 
 class ObjectHashTable;
@@ -161,8 +161,8 @@ private:
     void forgetCached(const Object* element);
     void freeTableIfEmpty();
 
-    ObjectHashTable* table_;
-    ObjectHashCache* cache_;
+    ObjectHashTable* table;
+    ObjectHashCache* cache;
 };
 
 // A snapshot of a collection's elements taken by `iterate`, walked with hasMore/next. It
@@ -186,9 +186,9 @@ public:
     Object* next();
 
     // The position of the next element (-2 once consumed).
-    int position() const { return position_; }
+    int position() const { return currentPosition; }
     // True when the collection it was filled from owned its elements.
-    bool fromOwningCollection() const { return fromOwning_ != 0; }
+    bool fromOwningCollection() const { return fromOwning != 0; }
 
 private:
     friend class ObjectList;
@@ -200,8 +200,8 @@ private:
     void restart(bool owning);
     int snapshotCount() const;
 
-    ObjectList* snapshot_;
-    int position_;
-    int step_;
-    unsigned char fromOwning_;
+    ObjectList* snapshot;
+    int currentPosition;
+    int step;
+    unsigned char fromOwning;
 };

@@ -50,7 +50,7 @@ public:
     virtual uintptr_t key() const;
 
 private:
-    uintptr_t value_;
+    uintptr_t value;
 };
 
 // A record keyed by a text: equal when the texts are, ordered as strcmp orders them, hashed with
@@ -72,5 +72,5 @@ public:
     virtual const String& key() const;
 
 private:
-    String name_;
+    String name;
 };

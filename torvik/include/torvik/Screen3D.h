@@ -34,9 +34,11 @@ public:
     virtual HRESULT beginScene() = 0;
     // 3: `camera` clears its viewport, colour and depth, to black.
     virtual int clearViewport(Camera* camera) = 0;
-    // 4: draws `texture` over the inclusive screen rectangle, (uvTopLeft[0], uvTopLeft[1]) at its
-    // top-left corner and (uvBottomRight[0], uvBottomRight[1]) at its bottom-right corner, at
-    // depth 0.1 in white; fog, depth and blending as currently set.
+    // 4: draws `texture` (null: none) over the screen rectangle whose corners are the
+    // coordinates of `screen`, so unlike most rectangles its right and bottom edges are not
+    // drawn: (0, 0, 32, 32) covers 32 x 32 pixels. (uvTopLeft[0], uvTopLeft[1]) lies at its
+    // top-left corner and (uvBottomRight[0], uvBottomRight[1]) at its bottom-right corner; at
+    // depth 0.1 in white, with fog, depth and blending as currently set.
     virtual void drawQuad(
         Texture* texture, const Rect* screen, const float* uvTopLeft, const float* uvBottomRight)
         = 0;

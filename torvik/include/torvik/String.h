@@ -28,11 +28,11 @@ public:
     String operator+(const String& other) const;
 
     // The NUL-terminated text, owned by the string.
-    const char* c_str() const { return buffer_; }
+    const char* c_str() const { return characters; }
     // The number of characters, without the NUL.
-    int length() const { return length_; }
+    int length() const { return textLength; }
     // The size of the buffer in bytes (always at least length() + 1).
-    int capacity() const { return capacity_; }
+    int capacity() const { return bufferCapacity; }
 
     // CRC-32 of the text bytes (reflected polynomial 0xEDB88320, start 0xFFFFFFFF, no final
     // inversion): the empty text hashes to 0xFFFFFFFF.
@@ -41,7 +41,7 @@ public:
 private:
     void reserve(int required);
 
-    char* buffer_;
-    int capacity_;
-    int length_;
+    char* characters;
+    int bufferCapacity;
+    int textLength;
 };
