@@ -95,8 +95,8 @@ uint64_t monoToStereoSse2(
     return run<float, 1, 2>(src, position, step, count - i, acc + 2 * i, gains);
 }
 
-// The highest sample index that `count` frames from `position` read (each frame and its
-// successor): what a kernel may load without leaving the caller's run.
+// The last source frame that `count` frames from `position` read (each frame and its successor):
+// as far as a kernel may load without leaving the caller's run.
 inline uint64_t lastRead(uint64_t position, uint64_t step, size_t count)
 {
     return ((position + (count - 1) * step) >> 32) + 1;
