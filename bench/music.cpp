@@ -2,10 +2,10 @@
 // stereo, rendered offline. Ours goes through streamMidiFile's carrier, the synthesizer port and
 // the mixer (the virtual machine's render pulls it), the peer calls fluid_synth_write_s16
 // directly. Both write 16-bit samples the same way (FluidSynth's own conversion with its
-// dithering); ours then mixes them at the device's rate and converts the mix again. Rounds
-// alternate between the two; each side's rate is seconds of music per CPU second, a round's
-// overhead is what we cost beyond the peer in that round, and the figure is the median overhead
-// over the rounds with its range.
+// dithering); ours then mixes them at the device's rate and converts the mix again. In each
+// round both play the song's first twenty seconds, taking turns a second at a time; each side's
+// rate is seconds of music per CPU second, a round's overhead is what we cost beyond the peer in
+// that round, and the figure is the median overhead over the rounds with its range.
 #include "platform/com.h"
 #include "platform/testing.h"
 #include "torvik/Report.h"
@@ -30,7 +30,8 @@ namespace {
 
 constexpr int rate = 22050;
 constexpr int blockFrames = 2205;  // 100 ms per render call
-constexpr int blocksPerRound = 200;  // twenty seconds of music
+constexpr int blocksPerSlice = 10;  // a second of music
+constexpr int slicesPerRound = 20;
 constexpr int rounds = 9;
 const char* soundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
@@ -41,15 +42,16 @@ double cpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Seconds of music per CPU second for one round of `render` (which renders one block).
-template <typename Render> double round(Render&& render)
+// CPU seconds of one slice of `render` (which renders one block).
+template <typename Render> double slice(Render&& render)
 {
     double start = cpuSeconds();
-    for (int i = 0; i < blocksPerRound; ++i)
+    for (int i = 0; i < blocksPerSlice; ++i)
         render();
-    double spent = cpuSeconds() - start;
-    return blocksPerRound * (static_cast<double>(blockFrames) / rate) / spent;
+    return cpuSeconds() - start;
 }
+
+constexpr double musicPerRound = double(slicesPerRound) * blocksPerSlice * blockFrames / rate;
 
 class Peer {
 public:
@@ -128,29 +130,31 @@ int main(int argc, char** argv)
     }
     Peer peer(song);
 
+    // Both sides start the song afresh each round and then take turns a slice at a time (the first
+    // turn alternating), so that both meet the same load of the machine.
+    auto oursBlock = [] {
+        audio::renderFrames(blockFrames);
+        audio::clearCapture();
+    };
+    auto peerBlock = [&] { peer.render(); };
     std::vector<double> ours, theirs;
     for (int r = 0; r < rounds; ++r) {
-        auto oursRound = [&] {
-            carrier->stop();
-            carrier->play(0);
-            audio::clearCapture();
-            ours.push_back(round([] {
-                audio::renderFrames(blockFrames);
-                audio::clearCapture();
-            }));
-        };
-        auto peerRound = [&] {
-            peer.start();
-            theirs.push_back(round([&] { peer.render(); }));
-        };
-        // Alternate which side goes first, so that neither always runs on a warmer cache.
-        if (r % 2 == 0) {
-            oursRound();
-            peerRound();
-        } else {
-            peerRound();
-            oursRound();
+        carrier->stop();
+        carrier->play(0);
+        audio::clearCapture();
+        peer.start();
+        double mine = 0, others = 0;
+        for (int s = 0; s < slicesPerRound; ++s) {
+            if ((r + s) % 2 == 0) {
+                mine += slice(oursBlock);
+                others += slice(peerBlock);
+            } else {
+                others += slice(peerBlock);
+                mine += slice(oursBlock);
+            }
         }
+        ours.push_back(musicPerRound / mine);
+        theirs.push_back(musicPerRound / others);
     }
 
     carrier->release();
