@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,48 +175,75 @@ TEST_F(DirectMusicTest, TheLoaderChecksEveryEvent)
     EXPECT_EQ(load(std::string(17 << 20, 'x')), DMUS_E_LOADER_FORMATNOTSUPPORTED) << "too large for a song";
 }
 
+// One second of 22050 Hz `bits`, `channels` PCM in a DirectSound buffer, and a performance whose
+// one port renders into it; `ready` once every step has succeeded.
+struct PortRig {
+    PortRig(int bits, int channels) { setUp(bits, channels); }
+    ~PortRig()
+    {
+        if (performance) {
+            performance->Stop(nullptr, nullptr, 0, 0);
+            if (port)
+                performance->RemovePort(port);
+            performance->CloseDown();
+        }
+        for (IUnknown* object : std::initializer_list<IUnknown*>{port, performance, music, buffer, sound})
+            if (object)
+                object->Release();
+    }
+
+    IDirectSound* sound = nullptr;
+    IDirectSoundBuffer* buffer = nullptr;
+    IDirectMusicPerformance* performance = nullptr;
+    IDirectMusic* music = nullptr;
+    IDirectMusicPort* port = nullptr;
+    bool ready = false;
+
+private:
+    void setUp(int bits, int channels)
+    {
+        ASSERT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
+        ASSERT_EQ(
+            sound->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(1)), DSSCL_PRIORITY),
+            DS_OK);
+        WORD align = static_cast<WORD>(bits / 8 * channels);
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, static_cast<WORD>(channels), 22050, 22050u * align, align,
+            static_cast<WORD>(bits), 0};
+        DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_GETCURRENTPOSITION2, 22050u * align, 0, &format};
+        ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
+                      IID_IDirectMusicPerformance, reinterpret_cast<void**>(&performance)),
+            S_OK);
+        ASSERT_EQ(performance->Init(&music, sound, nullptr), S_OK);
+        DMUS_PORTCAPS caps{};
+        caps.dwSize = sizeof caps;
+        ASSERT_EQ(music->EnumPort(0, &caps), S_OK);
+        DMUS_PORTPARAMS params{};
+        params.dwSize = sizeof params;
+        ASSERT_EQ(music->CreatePort(caps.guidPort, &params, &port, nullptr), S_OK);
+        ASSERT_EQ(performance->AddPort(port), S_OK);
+        ASSERT_EQ(performance->AssignPChannelBlock(0, port, 1), S_OK);
+        ASSERT_EQ(port->SetDirectSound(sound, buffer), S_OK);
+        ready = true;
+    }
+};
+
 TEST_F(DirectMusicTest, APortFillsItsBufferAndTheEndIsNotified)
 {
     audio::setDevice(audio::Format{22050, 16, 2});
-    IDirectSound* sound = nullptr;
-    ASSERT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
-    ASSERT_EQ(
-        sound->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(1)), DSSCL_PRIORITY), DS_OK);
-    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
-    DSBUFFERDESC desc{};
-    desc.dwSize = DSBUFFERDESC_SIZE;
-    desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2;
-    desc.dwBufferBytes = 88200;
-    desc.lpwfxFormat = &format;
-    IDirectSoundBuffer* buffer = nullptr;
-    ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
-
-    IDirectMusicPerformance* performance = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
-                  IID_IDirectMusicPerformance, reinterpret_cast<void**>(&performance)),
-        S_OK);
-    IDirectMusic* music = nullptr;
-    ASSERT_EQ(performance->Init(&music, sound, nullptr), S_OK);
+    PortRig rig(16, 2);
+    ASSERT_TRUE(rig.ready);
+    IDirectMusicPerformance* performance = rig.performance;
     ASSERT_EQ(performance->AddNotificationType(GUID_NOTIFICATION_SEGMENT), S_OK);
-    DMUS_PORTCAPS caps{};
-    caps.dwSize = sizeof caps;
-    ASSERT_EQ(music->EnumPort(0, &caps), S_OK);
-    DMUS_PORTPARAMS params{};
-    params.dwSize = sizeof params;
-    IDirectMusicPort* port = nullptr;
-    ASSERT_EQ(music->CreatePort(caps.guidPort, &params, &port, nullptr), S_OK);
-    ASSERT_EQ(performance->AddPort(port), S_OK);
-    ASSERT_EQ(performance->AssignPChannelBlock(0, port, 1), S_OK);
-    ASSERT_EQ(port->SetDirectSound(sound, buffer), S_OK);
 
     IDirectMusicSegment* segment = nullptr;
     ASSERT_EQ(load(midi(0, 1, {note}), &segment), S_OK);
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    ASSERT_EQ(port->Activate(TRUE), S_OK);
+    ASSERT_EQ(rig.port->Activate(TRUE), S_OK);
     ASSERT_EQ(performance->SetNotificationHandle(event, 0), S_OK);
     IDirectMusicSegmentState* state = nullptr;
     ASSERT_EQ(performance->PlaySegment(segment, 0, 0, &state), S_OK);
-    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ASSERT_EQ(rig.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
     auto nextOption = [&]() -> long {
         DMUS_NOTIFICATION_PMSG* message = nullptr;
@@ -240,70 +268,37 @@ TEST_F(DirectMusicTest, APortFillsItsBufferAndTheEndIsNotified)
     EXPECT_EQ(nextOption(), long(DMUS_NOTIFICATION_SEGEND));
 
     performance->Stop(nullptr, nullptr, 0, 0);
-    ASSERT_EQ(performance->RemovePort(port), S_OK);
-    port->Release();
+    EXPECT_EQ(performance->RemovePort(rig.port), S_OK);
+    rig.port->Release();
+    rig.port = nullptr;
     state->Release();
     segment->Release();
-    performance->CloseDown();
-    performance->Release();
-    music->Release();
     CloseHandle(event);
-    buffer->Release();
-    sound->Release();
 }
 
 std::vector<uint8_t> DirectMusicTest::renderedInto(
     const std::string& song, int bits, int channels, DWORD frames)
 {
     std::vector<uint8_t> bytes;
-    IDirectSound* sound = nullptr;
-    EXPECT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
-    sound->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(1)), DSSCL_PRIORITY);
-    WORD align = static_cast<WORD>(bits / 8 * channels);
-    WAVEFORMATEX format{WAVE_FORMAT_PCM, static_cast<WORD>(channels), 22050, 22050u * align, align,
-        static_cast<WORD>(bits), 0};
-    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_GETCURRENTPOSITION2, 22050u * align, 0, &format};
-    IDirectSoundBuffer* buffer = nullptr;
-    EXPECT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
-    IDirectMusicPerformance* performance = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
-                  IID_IDirectMusicPerformance, reinterpret_cast<void**>(&performance)),
-        S_OK);
-    IDirectMusic* music = nullptr;
-    EXPECT_EQ(performance->Init(&music, sound, nullptr), S_OK);
-    DMUS_PORTCAPS caps{};
-    caps.dwSize = sizeof caps;
-    EXPECT_EQ(music->EnumPort(0, &caps), S_OK);
-    DMUS_PORTPARAMS params{};
-    params.dwSize = sizeof params;
-    IDirectMusicPort* port = nullptr;
-    EXPECT_EQ(music->CreatePort(caps.guidPort, &params, &port, nullptr), S_OK);
-    EXPECT_EQ(performance->AddPort(port), S_OK);
-    EXPECT_EQ(performance->AssignPChannelBlock(0, port, 1), S_OK);
-    EXPECT_EQ(port->SetDirectSound(sound, buffer), S_OK);
+    PortRig rig(bits, channels);
     IDirectMusicSegment* segment = nullptr;
     IDirectMusicSegmentState* state = nullptr;
     void *part1, *part2;
     DWORD bytes1, bytes2;
-    EXPECT_EQ(load(song, &segment), S_OK);
-    if (segment && port->Activate(TRUE) == S_OK && performance->PlaySegment(segment, 0, 0, &state) == S_OK
-        && buffer->Play(0, 0, DSBPLAY_LOOPING) == DS_OK && audio::render(frames * 1000 / 22050 + 1)
-        && buffer->Lock(0, frames * align, &part1, &bytes1, &part2, &bytes2, 0) == DS_OK) {
+    if (rig.ready && load(song, &segment) == S_OK && rig.port->Activate(TRUE) == S_OK
+        && rig.performance->PlaySegment(segment, 0, 0, &state) == S_OK
+        && rig.buffer->Play(0, 0, DSBPLAY_LOOPING) == DS_OK && audio::render(frames * 1000 / 22050 + 1)
+        && rig.buffer->Lock(0, frames * (bits / 8 * channels), &part1, &bytes1, &part2, &bytes2, 0)
+            == DS_OK) {
         bytes.assign(static_cast<uint8_t*>(part1), static_cast<uint8_t*>(part1) + bytes1);
-        buffer->Unlock(part1, bytes1, part2, bytes2);
+        rig.buffer->Unlock(part1, bytes1, part2, bytes2);
     }
-    performance->Stop(nullptr, nullptr, 0, 0);
-    performance->RemovePort(port);
-    port->Release();
+    if (rig.performance)
+        rig.performance->Stop(nullptr, nullptr, 0, 0);
     if (state)
         state->Release();
     if (segment)
         segment->Release();
-    performance->CloseDown();
-    performance->Release();
-    music->Release();
-    buffer->Release();
-    sound->Release();
     return bytes;
 }
 
