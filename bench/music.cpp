@@ -1,14 +1,18 @@
 // MIDI music against FluidSynth on its own: the same song with the same soundfont at 22050 Hz
 // stereo, rendered offline. Ours goes through streamMidiFile's carrier, the synthesizer port and
 // the mixer (the virtual machine's render pulls it), the peer calls fluid_synth_write_s16
-// directly. Rounds alternate between the two; each side's figure is the median over the rounds
-// of seconds of music per CPU second, and our overhead is what we cost beyond the peer.
+// directly. Both write 16-bit samples the same way (FluidSynth's own conversion with its
+// dithering); ours then mixes them at the device's rate and converts the mix again. In each
+// round both play the song's first twenty seconds, taking turns a second at a time; each side's
+// rate is seconds of music per CPU second, a round's overhead is what we cost beyond the peer in
+// that round, and the figure is the median overhead over the rounds with its range.
 #include "platform/com.h"
 #include "platform/testing.h"
 #include "torvik/Report.h"
 #include "torvik/SoundBuffer.h"
 #include "torvik/SoundDevice.h"
 
+#include "SideBySide.h"
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -26,7 +30,8 @@ namespace {
 
 constexpr int rate = 22050;
 constexpr int blockFrames = 2205;  // 100 ms per render call
-constexpr int blocksPerRound = 50;  // five seconds of music
+constexpr int blocksPerSlice = 10;  // a second of music
+constexpr int slicesPerRound = 20;
 constexpr int rounds = 9;
 const char* soundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
@@ -37,21 +42,16 @@ double cpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Seconds of music per CPU second for one round of `render` (which renders one block).
-template <typename Render> double round(Render&& render)
+// CPU seconds of one slice of `render` (which renders one block).
+template <typename Render> double slice(Render&& render)
 {
     double start = cpuSeconds();
-    for (int i = 0; i < blocksPerRound; ++i)
+    for (int i = 0; i < blocksPerSlice; ++i)
         render();
-    double spent = cpuSeconds() - start;
-    return blocksPerRound * (static_cast<double>(blockFrames) / rate) / spent;
+    return cpuSeconds() - start;
 }
+
+constexpr double musicPerRound = double(slicesPerRound) * blocksPerSlice * blockFrames / rate;
 
 class Peer {
 public:
@@ -130,42 +130,47 @@ int main(int argc, char** argv)
     }
     Peer peer(song);
 
+    // Both sides start the song afresh each round and then take turns a slice at a time (the first
+    // turn alternating), so that both meet the same load of the machine.
+    auto oursBlock = [] {
+        audio::renderFrames(blockFrames);
+        audio::clearCapture();
+    };
+    auto peerBlock = [&] { peer.render(); };
     std::vector<double> ours, theirs;
     for (int r = 0; r < rounds; ++r) {
-        auto oursRound = [&] {
-            carrier->stop();
-            carrier->play(0);
-            audio::clearCapture();
-            ours.push_back(round([] {
-                audio::renderFrames(blockFrames);
-                audio::clearCapture();
-            }));
-        };
-        auto peerRound = [&] {
-            peer.start();
-            theirs.push_back(round([&] { peer.render(); }));
-        };
-        // Alternate which side goes first, so that neither always runs on a warmer cache.
-        if (r % 2 == 0) {
-            oursRound();
-            peerRound();
-        } else {
-            peerRound();
-            oursRound();
+        carrier->stop();
+        carrier->play(0);
+        audio::clearCapture();
+        peer.start();
+        double mine = 0, others = 0;
+        for (int s = 0; s < slicesPerRound; ++s) {
+            if ((r + s) % 2 == 0) {
+                mine += slice(oursBlock);
+                others += slice(peerBlock);
+            } else {
+                others += slice(peerBlock);
+                mine += slice(oursBlock);
+            }
         }
+        ours.push_back(musicPerRound / mine);
+        theirs.push_back(musicPerRound / others);
     }
 
     carrier->release();
     device.reset();
     CoUninitialize();
 
-    double a = median(ours), b = median(theirs);
-    double overhead = b / a - 1.0;  // our CPU time per second of music beyond the peer's
-    auto [lo, hi] = std::minmax_element(ours.begin(), ours.end());
+    // Our CPU time per second of music beyond the peer's, round by round.
+    std::vector<double> overheads;
+    for (int r = 0; r < rounds; ++r)
+        overheads.push_back(theirs[r] / ours[r] - 1.0);
+    double overhead = bench::medianOf(overheads);
+    auto [lo, hi] = std::minmax_element(overheads.begin(), overheads.end());
     std::printf(
-        "music: seconds of music per CPU second (median of %d rounds, ours %.0f..%.0f)\n", rounds, *lo, *hi);
-    std::printf("  %-40s ours %8.1f  peer %8.1f  ours/peer %.2f  overhead %+.1f%%  goal <= +10%%: %s\n",
-        "streamMidiFile vs fluid_synth_write_s16", a, b, a / b, overhead * 100,
-        overhead <= 0.10 ? "met" : "NOT MET");
+        "music: seconds of music per CPU second and our overhead, median of %d rounds (range)\n", rounds);
+    std::printf("  %-40s ours %6.1f  peer %6.1f  overhead %+.1f%% (%+.1f%% to %+.1f%%)  goal <= +10%%: %s\n",
+        "streamMidiFile vs fluid_synth_write_s16", bench::medianOf(ours), bench::medianOf(theirs),
+        overhead * 100, *lo * 100, *hi * 100, overhead <= 0.10 ? "met" : "NOT MET");
     return 0;
 }

@@ -67,8 +67,8 @@ public:
 private:
     ~Port() override;
     void feed(dsound::Voice& voice, uint32_t playFrame, uint32_t frames) override;
-    // The rendered stereo frames of `scratch` in the buffer's layout.
-    void writeFrames(uint8_t* out, uint32_t count, const dsound::Voice& voice) const;
+    // Renders `count` frames into `voice`'s memory from byte `offset` on, in the buffer's layout.
+    void renderInto(dsound::Memory& memory, DWORD offset, uint32_t count, const dsound::Voice& voice);
     void detachBuffer();
 
     const std::string soundFont;
@@ -81,7 +81,7 @@ private:
     bool endReported = false;
     bool primed = false;  // the write position follows the play cursor from the next feed on
     uint32_t writeFrame = 0;
-    std::vector<int16_t> scratch;
+    std::vector<int16_t> scratch;  // rendered frames on their way to a buffer of another layout
     Performance* performance = nullptr;
 };
 

@@ -5,7 +5,6 @@
 #include "host/Fault.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform::dmusic {
 
@@ -130,10 +129,8 @@ void Port::feed(dsound::Voice& voice, uint32_t playFrame, uint32_t frames)
     dsound::Memory& memory = *voice.memory;
     while (todo > 0) {
         uint32_t count = std::min({todo, voice.frames - writeFrame, uint32_t(8192)});
-        scratch.resize(size_t(count) * 2);
-        synthesizer->render(scratch.data(), static_cast<int>(count));
         DWORD offset = writeFrame * voice.blockAlign;
-        writeFrames(memory.bytes() + offset, count, voice);
+        renderInto(memory, offset, count, voice);
         memory.refresh(offset, count * voice.blockAlign);
         writeFrame = (writeFrame + count) % voice.frames;
         todo -= count;
@@ -145,13 +142,17 @@ void Port::feed(dsound::Voice& voice, uint32_t playFrame, uint32_t frames)
     }
 }
 
-void Port::writeFrames(uint8_t* out, uint32_t count, const dsound::Voice& voice) const
+void Port::renderInto(dsound::Memory& memory, DWORD offset, uint32_t count, const dsound::Voice& voice)
 {
     if (voice.bits == 16 && voice.channels == 2) {
-        // The synthesizer's own layout: 16-bit little-endian stereo.
-        std::memcpy(out, scratch.data(), size_t(count) * 4);
+        // The synthesizer's own layout, 16-bit stereo in the machine's (little-endian) order:
+        // straight into the ring, whose 16-bit samples start at even offsets.
+        synthesizer->render(memory.words.get() + offset / 2, static_cast<int>(count));
         return;
     }
+    scratch.resize(size_t(count) * 2);
+    synthesizer->render(scratch.data(), static_cast<int>(count));
+    uint8_t* out = memory.bytes() + offset;
     for (uint32_t i = 0; i < count; ++i) {
         int samples[2] = {scratch[2 * i], scratch[2 * i + 1]};
         if (voice.channels == 1)

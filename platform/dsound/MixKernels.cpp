@@ -95,8 +95,50 @@ uint64_t monoToStereoSse2(
     return run<float, 1, 2>(src, position, step, count - i, acc + 2 * i, gains);
 }
 
-// Eight frames at a time, the neighbours loaded one by one: the processor's gather instructions
-// are far slower than plain loads on many machines (microcode that guards them).
+// The last source frame that `count` frames from `position` read (each frame and its successor):
+// as far as a kernel may load without leaving the caller's run.
+inline uint64_t lastRead(uint64_t position, uint64_t step, size_t count)
+{
+    return ((position + (count - 1) * step) >> 32) + 1;
+}
+
+// The 32.32 offsets of eight frames from the whole part of the first one's position, in two
+// vectors of four 64-bit lanes that hold frames 0, 1, 4, 5 and 2, 3, 6, 7: so ordered, one
+// shuffle picks the eight fractions in frame order, another the eight whole parts.
+struct EightOffsets {
+    __m256i fraction;
+    __m256i index;
+};
+
+__attribute__((target("avx2"))) inline EightOffsets offsetsOf(
+    uint64_t position, __m256i stepsA, __m256i stepsB)
+{
+    const __m256i start = _mm256_set1_epi64x(static_cast<uint32_t>(position));
+    const __m256 a = _mm256_castsi256_ps(_mm256_add_epi64(start, stepsA));
+    const __m256 b = _mm256_castsi256_ps(_mm256_add_epi64(start, stepsB));
+    return {_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+        _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))};
+}
+
+// Adds eight mono samples `s` into eight interleaved stereo frames at `acc`, weighted left and
+// right.
+__attribute__((target("avx2"))) inline void addStereo(float* acc, __m256 s, __m256 g0, __m256 g1)
+{
+    __m256 left = _mm256_mul_ps(s, g0);
+    __m256 right = _mm256_mul_ps(s, g1);
+    // Interleaved per 128-bit lane: frames 0, 1, 4, 5 and 2, 3, 6, 7; put back in order.
+    __m256 low = _mm256_unpacklo_ps(left, right);
+    __m256 high = _mm256_unpackhi_ps(left, right);
+    _mm256_storeu_ps(acc, _mm256_add_ps(_mm256_loadu_ps(acc), _mm256_permute2f128_ps(low, high, 0x20)));
+    _mm256_storeu_ps(
+        acc + 8, _mm256_add_ps(_mm256_loadu_ps(acc + 8), _mm256_permute2f128_ps(low, high, 0x31)));
+}
+
+// Eight frames at a time. At a step of at most one source frame (the same rate or a higher
+// output rate, where most 3D sound plays), eight frames and their successors lie within nine
+// samples from the first frame's: two loads of that window and two permutes take the place of
+// sixteen scalar loads. Elsewhere the neighbours are loaded one by one: the processor's gather
+// instructions are far slower than plain loads on many machines (microcode that guards them).
 __attribute__((target("avx2"))) uint64_t monoToStereoAvx2(
     const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
 {
@@ -104,6 +146,21 @@ __attribute__((target("avx2"))) uint64_t monoToStereoAvx2(
     const __m256 g1 = _mm256_set1_ps(gains[1]);
     const __m256 scale = _mm256_set1_ps(fractionScale);
     size_t i = 0;
+    if (step <= (uint64_t(1) << 32) && count >= 8) {
+        const uint64_t top = lastRead(position, step, count);
+        const auto s = static_cast<int64_t>(step);
+        const __m256i stepsA = _mm256_set_epi64x(5 * s, 4 * s, s, 0);
+        const __m256i stepsB = _mm256_set_epi64x(7 * s, 6 * s, 3 * s, 2 * s);
+        for (; i + 8 <= count && (position >> 32) + 8 <= top; i += 8) {
+            const float* window = src + (position >> 32);
+            EightOffsets offsets = offsetsOf(position, stepsA, stepsB);
+            __m256 a = _mm256_permutevar8x32_ps(_mm256_loadu_ps(window), offsets.index);
+            __m256 b = _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 1), offsets.index);
+            __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(offsets.fraction, 8)), scale);
+            addStereo(acc + 2 * i, _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)), g0, g1);
+            position += 8 * step;
+        }
+    }
     for (; i + 8 <= count; i += 8) {
         uint64_t p[8];
         for (int k = 0; k < 8; ++k)
@@ -121,16 +178,7 @@ __attribute__((target("avx2"))) uint64_t monoToStereoAvx2(
                 static_cast<int32_t>(p[2]), static_cast<int32_t>(p[1]), static_cast<int32_t>(p[0])),
             8);
         __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(w), scale);
-        __m256 s = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f));
-        __m256 left = _mm256_mul_ps(s, g0);
-        __m256 right = _mm256_mul_ps(s, g1);
-        // Interleaved per 128-bit lane: frames 0, 1, 4, 5 and 2, 3, 6, 7; put back in order.
-        __m256 low = _mm256_unpacklo_ps(left, right);
-        __m256 high = _mm256_unpackhi_ps(left, right);
-        _mm256_storeu_ps(acc + 2 * i,
-            _mm256_add_ps(_mm256_loadu_ps(acc + 2 * i), _mm256_permute2f128_ps(low, high, 0x20)));
-        _mm256_storeu_ps(acc + 2 * i + 8,
-            _mm256_add_ps(_mm256_loadu_ps(acc + 2 * i + 8), _mm256_permute2f128_ps(low, high, 0x31)));
+        addStereo(acc + 2 * i, _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)), g0, g1);
         position += 8 * step;
     }
     return run<float, 1, 2>(src, position, step, count - i, acc + 2 * i, gains);
@@ -138,14 +186,30 @@ __attribute__((target("avx2"))) uint64_t monoToStereoAvx2(
 
 constexpr dispatch::Family<MixLoop> monoToStereoKernels{monoToStereoSse2, monoToStereoAvx2};
 
+// At the output's own rate every frame falls on a source frame (a step of one frame from a whole
+// position): the weight is 0, and as the samples are whole numbers, the interpolation gives each
+// sample itself. They are weighted and added as they stand.
+inline bool onSourceFrames(uint64_t position, uint64_t step)
+{
+    return step == (uint64_t(1) << 32) && static_cast<uint32_t>(position) == 0;
+}
+
 // A stereo source into stereo output, two frames a step: one load gives a frame's pair of
 // samples and its successor's, weighted as the scalar loop does.
 inline __attribute__((always_inline)) uint64_t stereoToStereo(
     const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
 {
     const __m128 g = _mm_set_ps(gains[1], gains[0], gains[1], gains[0]);
-    const __m128 scale = _mm_set1_ps(fractionScale);
     size_t i = 0;
+    if (onSourceFrames(position, step)) {
+        const float* from = src + 2 * (position >> 32);
+        for (; i + 2 <= count; i += 2)
+            _mm_storeu_ps(acc + 2 * i,
+                _mm_add_ps(_mm_loadu_ps(acc + 2 * i), _mm_mul_ps(_mm_loadu_ps(from + 2 * i), g)));
+        position += i * step;
+        return run<float, 2, 2>(src, position, step, count - i, acc + 2 * i, gains);
+    }
+    const __m128 scale = _mm_set1_ps(fractionScale);
     for (; i + 2 <= count; i += 2) {
         const uint64_t p0 = position, p1 = p0 + step;
         __m128 v0 = _mm_loadu_ps(src + 2 * (p0 >> 32));  // l, r of the frame, then of its successor
@@ -168,10 +232,37 @@ uint64_t stereoToStereoSse2(
     return stereoToStereo(src, position, step, count, acc, gains);
 }
 
+// Four frames at a time at a step of at most one source frame: the four frames and their
+// successors lie within five frames from the first one's, read by two loads and picked by
+// two permutes, as in the mono loop.
 __attribute__((target("avx2"))) uint64_t stereoToStereoAvx2(
     const float* src, uint64_t position, uint64_t step, size_t count, float* acc, const float* gains)
 {
-    return stereoToStereo(src, position, step, count, acc, gains);
+    size_t i = 0;
+    if (step <= (uint64_t(1) << 32) && !onSourceFrames(position, step) && count >= 4) {
+        const uint64_t top = lastRead(position, step, count);
+        const auto s = static_cast<int64_t>(step);
+        const __m256i steps = _mm256_set_epi64x(3 * s, 2 * s, s, 0);
+        const __m256i sides = _mm256_set_epi32(1, 0, 1, 0, 1, 0, 1, 0);
+        const __m256 g
+            = _mm256_set_ps(gains[1], gains[0], gains[1], gains[0], gains[1], gains[0], gains[1], gains[0]);
+        const __m256 scale = _mm256_set1_ps(fractionScale);
+        for (; i + 4 <= count && (position >> 32) + 4 <= top; i += 4) {
+            const float* window = src + 2 * (position >> 32);
+            // Each frame's whole part and fraction twice: once for its left, once for its right.
+            __m256i offsets = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<uint32_t>(position)), steps);
+            __m256i index = _mm256_add_epi32(
+                _mm256_slli_epi32(_mm256_shuffle_epi32(offsets, _MM_SHUFFLE(3, 3, 1, 1)), 1), sides);
+            __m256i fraction = _mm256_shuffle_epi32(offsets, _MM_SHUFFLE(2, 2, 0, 0));
+            __m256 a = _mm256_permutevar8x32_ps(_mm256_loadu_ps(window), index);
+            __m256 b = _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 2), index);
+            __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 8)), scale);
+            __m256 v = _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)), g);
+            _mm256_storeu_ps(acc + 2 * i, _mm256_add_ps(_mm256_loadu_ps(acc + 2 * i), v));
+            position += 4 * step;
+        }
+    }
+    return stereoToStereo(src, position, step, count - i, acc + 2 * i, gains);
 }
 
 constexpr dispatch::Family<MixLoop> stereoToStereoKernels{stereoToStereoSse2, stereoToStereoAvx2};
@@ -268,16 +359,28 @@ void mixVoice(
 
 void convertOutput(const float* accumulator, size_t samples, int bits, void* out)
 {
-    // Clipped first, then offset so that truncation rounds to nearest for either sign.
+    // Clipped first, then offset so that truncation rounds to nearest for either sign. The wide
+    // loop does the very same operations on eight samples a step (the baseline's: no level to
+    // pick), the rest go one by one.
+    size_t i = 0;
     if (bits == 16) {
         int16_t* target = static_cast<int16_t*>(out);
-        for (size_t i = 0; i < samples; ++i) {
+        auto rounded = [](const float* from) {
+            __m128 v
+                = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(from), _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+            return _mm_sub_epi32(
+                _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(32768.5f))), _mm_set1_epi32(32768));
+        };
+        for (; i + 8 <= samples; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                _mm_packs_epi32(rounded(accumulator + i), rounded(accumulator + i + 4)));
+        for (; i < samples; ++i) {
             float v = std::clamp(accumulator[i], -32768.0f, 32767.0f);
             target[i] = static_cast<int16_t>(static_cast<int>(v + 32768.5f) - 32768);
         }
     } else {
         uint8_t* target = static_cast<uint8_t*>(out);
-        for (size_t i = 0; i < samples; ++i) {
+        for (; i < samples; ++i) {
             float v = std::clamp(accumulator[i] * (1.0f / 256.0f), -128.0f, 127.0f);
             target[i] = static_cast<uint8_t>(static_cast<int>(v + 128.5f));
         }

@@ -2,10 +2,8 @@
 // and the listener's place and head, deferred until CommitDeferredSettings when asked.
 #include "dsound/DirectSound.h"
 
+#include "dsound/BufferRules.h"
 #include "host/Fault.h"
-
-#include <cmath>
-#include <cstring>
 
 namespace platform::dsound {
 
@@ -47,26 +45,8 @@ HRESULT PrimaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 
 HRESULT PrimaryBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written)
 {
-    if (!format) {
-        if (!written)
-            return DSERR_INVALIDPARAM;
-        *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    if (size < sizeof(WAVEFORMATEX))
-        return DSERR_INVALIDPARAM;
     AudioFormat current = mixer->format();
-    WAVEFORMATEX out{};
-    out.wFormatTag = WAVE_FORMAT_PCM;
-    out.nChannels = static_cast<WORD>(current.channels);
-    out.nSamplesPerSec = static_cast<DWORD>(current.rate);
-    out.nBlockAlign = static_cast<WORD>(current.blockAlign());
-    out.nAvgBytesPerSec = static_cast<DWORD>(current.rate * current.blockAlign());
-    out.wBitsPerSample = static_cast<WORD>(current.bits);
-    std::memcpy(format, &out, sizeof out);
-    if (written)
-        *written = sizeof out;
-    return DS_OK;
+    return describeFormat(current.rate, current.bits, current.channels, format, size, written);
 }
 
 HRESULT PrimaryBuffer::GetVolume(LONG* volume)
@@ -101,10 +81,7 @@ HRESULT PrimaryBuffer::SetFormat(const WAVEFORMATEX* format)
         return injected;
     if (owner->cooperativeLevel() < DSSCL_PRIORITY)
         return DSERR_PRIOLEVELNEEDED;
-    if (!format || format->wFormatTag != WAVE_FORMAT_PCM || (format->nChannels != 1 && format->nChannels != 2)
-        || (format->wBitsPerSample != 8 && format->wBitsPerSample != 16)
-        || format->nSamplesPerSec < DSBFREQUENCY_MIN || format->nSamplesPerSec > DSBFREQUENCY_MAX
-        || format->nBlockAlign != format->nChannels * format->wBitsPerSample / 8)
+    if (!format || !mixablePcm(*format))
         return DSERR_INVALIDPARAM;
     AudioFormat wanted{static_cast<int>(format->nSamplesPerSec), format->wBitsPerSample, format->nChannels};
     return mixer->reformat(wanted) ? DS_OK : DSERR_BADFORMAT;
@@ -112,12 +89,8 @@ HRESULT PrimaryBuffer::SetFormat(const WAVEFORMATEX* format)
 
 HRESULT PrimaryBuffer::SetVolume(LONG volume)
 {
-    if (HRESULT injected = fault::take("IDirectSoundBuffer::SetVolume"))
-        return injected;
-    if (!(flags & DSBCAPS_CTRLVOLUME))
-        return DSERR_CONTROLUNAVAIL;
-    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
-        return DSERR_INVALIDPARAM;
+    if (HRESULT refused = checkVolume(flags, volume))
+        return refused;
     std::lock_guard<std::mutex> guard(mixer->lock);
     mixer->masterVolume = volume;
     mixer->masterAmplitude = amplitudeOf(volume);
@@ -132,15 +105,7 @@ HRESULT PrimaryBuffer::Restore() { return DS_OK; }
 
 template <typename Change> HRESULT PrimaryBuffer::changeListener(DWORD apply, Change change)
 {
-    if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED)
-        return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> guard(mixer->lock);
-    change(mixer->pendingListener);
-    if (apply == DS3D_IMMEDIATE) {
-        change(mixer->listener);
-        mixer->markPlacementsStale();
-    }
-    return DS_OK;
+    return change3D(*mixer, apply, mixer->pendingListener, mixer->listener, change);
 }
 
 HRESULT PrimaryBuffer::CommitDeferredSettings()
@@ -155,9 +120,8 @@ HRESULT PrimaryBuffer::CommitDeferredSettings()
 HRESULT PrimaryBuffer::SetOrientation(
     D3DVALUE fx, D3DVALUE fy, D3DVALUE fz, D3DVALUE tx, D3DVALUE ty, D3DVALUE tz, DWORD apply)
 {
-    for (float v : {fx, fy, fz, tx, ty, tz})
-        if (!std::isfinite(v))
-            return DSERR_INVALIDPARAM;
+    if (!finite(fx, fy, fz) || !finite(tx, ty, tz))
+        return DSERR_INVALIDPARAM;
     return changeListener(apply, [&](Listener3D& l) {
         l.front = {fx, fy, fz};
         l.top = {tx, ty, tz};
@@ -166,14 +130,14 @@ HRESULT PrimaryBuffer::SetOrientation(
 
 HRESULT PrimaryBuffer::SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
 {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    if (!finite(x, y, z))
         return DSERR_INVALIDPARAM;
     return changeListener(apply, [&](Listener3D& l) { l.position = {x, y, z}; });
 }
 
 HRESULT PrimaryBuffer::SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
 {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    if (!finite(x, y, z))
         return DSERR_INVALIDPARAM;
     return changeListener(apply, [&](Listener3D& l) { l.velocity = {x, y, z}; });
 }

@@ -2,6 +2,7 @@
 // each change made under the mixer's lock so that the device's thread sees it whole.
 #include "dsound/SecondaryBuffer.h"
 
+#include "dsound/BufferRules.h"
 #include "dsound/Feed.h"
 #include "host/Fault.h"
 
@@ -11,13 +12,6 @@
 #include <new>
 
 namespace platform::dsound {
-
-namespace {
-
-bool validApply(DWORD apply) { return apply == DS3D_IMMEDIATE || apply == DS3D_DEFERRED; }
-bool finite(float v) { return std::isfinite(v); }
-
-}  // namespace
 
 Memory::Memory(DWORD size, int bits)
     : words(new (std::nothrow) int16_t[(static_cast<size_t>(size) + 1) / 2]())
@@ -52,10 +46,7 @@ HRESULT SecondaryBuffer::create(const std::shared_ptr<Mixer>& mixer, const std::
     const WAVEFORMATEX* format = desc.lpwfxFormat;
     if (!format)
         return DSERR_INVALIDPARAM;
-    if (format->wFormatTag != WAVE_FORMAT_PCM || (format->nChannels != 1 && format->nChannels != 2)
-        || (format->wBitsPerSample != 8 && format->wBitsPerSample != 16)
-        || format->nSamplesPerSec < DSBFREQUENCY_MIN || format->nSamplesPerSec > DSBFREQUENCY_MAX
-        || format->nBlockAlign != format->nChannels * format->wBitsPerSample / 8)
+    if (!mixablePcm(*format))
         return DSERR_BADFORMAT;
     if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX
         || desc.dwBufferBytes < format->nBlockAlign)
@@ -154,25 +145,7 @@ HRESULT SecondaryBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCurso
 
 HRESULT SecondaryBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written)
 {
-    if (!format) {
-        if (!written)
-            return DSERR_INVALIDPARAM;
-        *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    if (size < sizeof(WAVEFORMATEX))
-        return DSERR_INVALIDPARAM;
-    WAVEFORMATEX out{};
-    out.wFormatTag = WAVE_FORMAT_PCM;
-    out.nChannels = static_cast<WORD>(voice.channels);
-    out.nSamplesPerSec = static_cast<DWORD>(voice.rate);
-    out.nAvgBytesPerSec = static_cast<DWORD>(voice.rate * voice.blockAlign);
-    out.nBlockAlign = static_cast<WORD>(voice.blockAlign);
-    out.wBitsPerSample = static_cast<WORD>(voice.bits);
-    std::memcpy(format, &out, sizeof out);
-    if (written)
-        *written = sizeof out;
-    return DS_OK;
+    return describeFormat(voice.rate, voice.bits, voice.channels, format, size, written);
 }
 
 HRESULT SecondaryBuffer::GetVolume(LONG* volume)
@@ -264,12 +237,8 @@ HRESULT SecondaryBuffer::SetFormat(const WAVEFORMATEX*) { return DSERR_INVALIDCA
 
 HRESULT SecondaryBuffer::SetVolume(LONG volume)
 {
-    if (HRESULT injected = fault::take("IDirectSoundBuffer::SetVolume"))
-        return injected;
-    if (!(flags & DSBCAPS_CTRLVOLUME))
-        return DSERR_CONTROLUNAVAIL;
-    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
-        return DSERR_INVALIDPARAM;
+    if (HRESULT refused = checkVolume(flags, volume))
+        return refused;
     std::lock_guard<std::mutex> guard(mixer->lock);
     voice.volume = volume;
     voice.amplitude = amplitudeOf(volume);
@@ -322,15 +291,7 @@ HRESULT SecondaryBuffer::Restore()
 
 template <typename Change> HRESULT SecondaryBuffer::change3D(DWORD apply, Change change)
 {
-    if (!validApply(apply))
-        return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> guard(mixer->lock);
-    change(voice.pending);
-    if (apply == DS3D_IMMEDIATE) {
-        change(voice.applied);
-        mixer->markPlacementsStale();
-    }
-    return DS_OK;
+    return dsound::change3D(*mixer, apply, voice.pending, voice.applied, change);
 }
 
 HRESULT SecondaryBuffer::SetConeAngles(DWORD inside, DWORD outside, DWORD apply)
@@ -345,7 +306,7 @@ HRESULT SecondaryBuffer::SetConeAngles(DWORD inside, DWORD outside, DWORD apply)
 
 HRESULT SecondaryBuffer::SetConeOrientation(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
 {
-    if (!finite(x) || !finite(y) || !finite(z))
+    if (!finite(x, y, z))
         return DSERR_INVALIDPARAM;
     return change3D(apply, [&](Source3D& s) { s.coneOrientation = {x, y, z}; });
 }
@@ -359,14 +320,14 @@ HRESULT SecondaryBuffer::SetConeOutsideVolume(LONG volume, DWORD apply)
 
 HRESULT SecondaryBuffer::SetMaxDistance(D3DVALUE distance, DWORD apply)
 {
-    if (!finite(distance) || distance <= 0)
+    if (!std::isfinite(distance) || distance <= 0)
         return DSERR_INVALIDPARAM;
     return change3D(apply, [&](Source3D& s) { s.maxDistance = distance; });
 }
 
 HRESULT SecondaryBuffer::SetMinDistance(D3DVALUE distance, DWORD apply)
 {
-    if (!finite(distance) || distance <= 0)
+    if (!std::isfinite(distance) || distance <= 0)
         return DSERR_INVALIDPARAM;
     return change3D(apply, [&](Source3D& s) { s.minDistance = distance; });
 }
@@ -384,14 +345,14 @@ HRESULT SecondaryBuffer::SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD a
 {
     if (HRESULT injected = fault::take("IDirectSound3DBuffer::SetPosition"))
         return injected;
-    if (!finite(x) || !finite(y) || !finite(z))
+    if (!finite(x, y, z))
         return DSERR_INVALIDPARAM;
     return change3D(apply, [&](Source3D& s) { s.position = {x, y, z}; });
 }
 
 HRESULT SecondaryBuffer::SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply)
 {
-    if (!finite(x) || !finite(y) || !finite(z))
+    if (!finite(x, y, z))
         return DSERR_INVALIDPARAM;
     return change3D(apply, [&](Source3D& s) { s.velocity = {x, y, z}; });
 }

@@ -1,14 +1,17 @@
 // The music stand-in on its own: the object runtime's per-thread rule and class table, the port
-// list, the loader's check of Standard MIDI Files (crafted cases beside the test files), and a
-// port rendering a song into a DirectSound buffer with its start and end notifications.
+// list, the loader's check of Standard MIDI Files (crafted cases beside the test files), a port
+// rendering a song into a DirectSound buffer with its start and end notifications, and the same
+// song in every buffer layout.
 #include "TestSupport.h"
 #include "platform/com.h"
 #include "platform/dmusic.h"
 #include "platform/testing.h"
 #include "platform/testing/Music.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +61,10 @@ protected:
             made->Release();
         return result;
     }
+
+    // The first `frames` frames a port renders of `song` into a new buffer of 22050 Hz `bits`,
+    // `channels` PCM, as the buffer holds them.
+    static std::vector<uint8_t> renderedInto(const std::string& song, int bits, int channels, DWORD frames);
 };
 
 // A Standard MIDI File: the header (format, track count) and the given track bodies.
@@ -168,48 +175,75 @@ TEST_F(DirectMusicTest, TheLoaderChecksEveryEvent)
     EXPECT_EQ(load(std::string(17 << 20, 'x')), DMUS_E_LOADER_FORMATNOTSUPPORTED) << "too large for a song";
 }
 
+// One second of 22050 Hz `bits`, `channels` PCM in a DirectSound buffer, and a performance whose
+// one port renders into it; `ready` once every step has succeeded.
+struct PortRig {
+    PortRig(int bits, int channels) { setUp(bits, channels); }
+    ~PortRig()
+    {
+        if (performance) {
+            performance->Stop(nullptr, nullptr, 0, 0);
+            if (port)
+                performance->RemovePort(port);
+            performance->CloseDown();
+        }
+        for (IUnknown* object : std::initializer_list<IUnknown*>{port, performance, music, buffer, sound})
+            if (object)
+                object->Release();
+    }
+
+    IDirectSound* sound = nullptr;
+    IDirectSoundBuffer* buffer = nullptr;
+    IDirectMusicPerformance* performance = nullptr;
+    IDirectMusic* music = nullptr;
+    IDirectMusicPort* port = nullptr;
+    bool ready = false;
+
+private:
+    void setUp(int bits, int channels)
+    {
+        ASSERT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
+        ASSERT_EQ(
+            sound->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(1)), DSSCL_PRIORITY),
+            DS_OK);
+        WORD align = static_cast<WORD>(bits / 8 * channels);
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, static_cast<WORD>(channels), 22050, 22050u * align, align,
+            static_cast<WORD>(bits), 0};
+        DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_GETCURRENTPOSITION2, 22050u * align, 0, &format};
+        ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
+                      IID_IDirectMusicPerformance, reinterpret_cast<void**>(&performance)),
+            S_OK);
+        ASSERT_EQ(performance->Init(&music, sound, nullptr), S_OK);
+        DMUS_PORTCAPS caps{};
+        caps.dwSize = sizeof caps;
+        ASSERT_EQ(music->EnumPort(0, &caps), S_OK);
+        DMUS_PORTPARAMS params{};
+        params.dwSize = sizeof params;
+        ASSERT_EQ(music->CreatePort(caps.guidPort, &params, &port, nullptr), S_OK);
+        ASSERT_EQ(performance->AddPort(port), S_OK);
+        ASSERT_EQ(performance->AssignPChannelBlock(0, port, 1), S_OK);
+        ASSERT_EQ(port->SetDirectSound(sound, buffer), S_OK);
+        ready = true;
+    }
+};
+
 TEST_F(DirectMusicTest, APortFillsItsBufferAndTheEndIsNotified)
 {
     audio::setDevice(audio::Format{22050, 16, 2});
-    IDirectSound* sound = nullptr;
-    ASSERT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
-    ASSERT_EQ(
-        sound->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(1)), DSSCL_PRIORITY), DS_OK);
-    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
-    DSBUFFERDESC desc{};
-    desc.dwSize = DSBUFFERDESC_SIZE;
-    desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2;
-    desc.dwBufferBytes = 88200;
-    desc.lpwfxFormat = &format;
-    IDirectSoundBuffer* buffer = nullptr;
-    ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
-
-    IDirectMusicPerformance* performance = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
-                  IID_IDirectMusicPerformance, reinterpret_cast<void**>(&performance)),
-        S_OK);
-    IDirectMusic* music = nullptr;
-    ASSERT_EQ(performance->Init(&music, sound, nullptr), S_OK);
+    PortRig rig(16, 2);
+    ASSERT_TRUE(rig.ready);
+    IDirectMusicPerformance* performance = rig.performance;
     ASSERT_EQ(performance->AddNotificationType(GUID_NOTIFICATION_SEGMENT), S_OK);
-    DMUS_PORTCAPS caps{};
-    caps.dwSize = sizeof caps;
-    ASSERT_EQ(music->EnumPort(0, &caps), S_OK);
-    DMUS_PORTPARAMS params{};
-    params.dwSize = sizeof params;
-    IDirectMusicPort* port = nullptr;
-    ASSERT_EQ(music->CreatePort(caps.guidPort, &params, &port, nullptr), S_OK);
-    ASSERT_EQ(performance->AddPort(port), S_OK);
-    ASSERT_EQ(performance->AssignPChannelBlock(0, port, 1), S_OK);
-    ASSERT_EQ(port->SetDirectSound(sound, buffer), S_OK);
 
     IDirectMusicSegment* segment = nullptr;
     ASSERT_EQ(load(midi(0, 1, {note}), &segment), S_OK);
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    ASSERT_EQ(port->Activate(TRUE), S_OK);
+    ASSERT_EQ(rig.port->Activate(TRUE), S_OK);
     ASSERT_EQ(performance->SetNotificationHandle(event, 0), S_OK);
     IDirectMusicSegmentState* state = nullptr;
     ASSERT_EQ(performance->PlaySegment(segment, 0, 0, &state), S_OK);
-    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ASSERT_EQ(rig.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
     auto nextOption = [&]() -> long {
         DMUS_NOTIFICATION_PMSG* message = nullptr;
@@ -234,16 +268,69 @@ TEST_F(DirectMusicTest, APortFillsItsBufferAndTheEndIsNotified)
     EXPECT_EQ(nextOption(), long(DMUS_NOTIFICATION_SEGEND));
 
     performance->Stop(nullptr, nullptr, 0, 0);
-    ASSERT_EQ(performance->RemovePort(port), S_OK);
-    port->Release();
+    EXPECT_EQ(performance->RemovePort(rig.port), S_OK);
+    rig.port->Release();
+    rig.port = nullptr;
     state->Release();
     segment->Release();
-    performance->CloseDown();
-    performance->Release();
-    music->Release();
     CloseHandle(event);
-    buffer->Release();
-    sound->Release();
+}
+
+std::vector<uint8_t> DirectMusicTest::renderedInto(
+    const std::string& song, int bits, int channels, DWORD frames)
+{
+    std::vector<uint8_t> bytes;
+    PortRig rig(bits, channels);
+    IDirectMusicSegment* segment = nullptr;
+    IDirectMusicSegmentState* state = nullptr;
+    void *part1, *part2;
+    DWORD bytes1, bytes2;
+    if (rig.ready && load(song, &segment) == S_OK && rig.port->Activate(TRUE) == S_OK
+        && rig.performance->PlaySegment(segment, 0, 0, &state) == S_OK
+        && rig.buffer->Play(0, 0, DSBPLAY_LOOPING) == DS_OK && audio::render(frames * 1000 / 22050 + 1)
+        && rig.buffer->Lock(0, frames * (bits / 8 * channels), &part1, &bytes1, &part2, &bytes2, 0)
+            == DS_OK) {
+        bytes.assign(static_cast<uint8_t*>(part1), static_cast<uint8_t*>(part1) + bytes1);
+        rig.buffer->Unlock(part1, bytes1, part2, bytes2);
+    }
+    if (rig.performance)
+        rig.performance->Stop(nullptr, nullptr, 0, 0);
+    if (state)
+        state->Release();
+    if (segment)
+        segment->Release();
+    return bytes;
+}
+
+TEST_F(DirectMusicTest, APortRendersTheSameSongIntoEveryBufferLayout)
+{
+    audio::setDevice(audio::Format{22050, 16, 2});
+    constexpr DWORD frames = 4410;
+    std::vector<uint8_t> stereo16 = renderedInto(midi(0, 1, {note}), 16, 2, frames);
+    ASSERT_EQ(stereo16.size(), frames * 4);
+    std::vector<int16_t> reference(frames * 2);
+    std::memcpy(reference.data(), stereo16.data(), stereo16.size());
+    ASSERT_TRUE(std::any_of(reference.begin(), reference.end(), [](int16_t s) { return std::abs(s) > 300; }));
+
+    // Mono takes the mean of left and right; 8 bits the top byte, offset to unsigned.
+    for (int bits : {16, 8})
+        for (int channels : {2, 1}) {
+            if (bits == 16 && channels == 2)
+                continue;
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels");
+            std::vector<uint8_t> got = renderedInto(midi(0, 1, {note}), bits, channels, frames);
+            ASSERT_EQ(got.size(), frames * channels * bits / 8);
+            for (DWORD i = 0; i < frames; ++i) {
+                int left = reference[2 * i], right = reference[2 * i + 1];
+                int samples[2] = {channels == 1 ? (left + right) / 2 : left, right};
+                for (int c = 0; c < channels; ++c) {
+                    size_t at = (i * channels + c) * bits / 8;
+                    int value = bits == 16 ? static_cast<int16_t>(got[at] | got[at + 1] << 8) : got[at] - 128;
+                    ASSERT_EQ(value, bits == 16 ? samples[c] : samples[c] >> 8)
+                        << "frame " << i << ", channel " << c;
+                }
+            }
+        }
 }
 
 }  // namespace
