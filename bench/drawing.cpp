@@ -42,11 +42,11 @@ public:
         platform::testing::useVirtualMachine();
         IDirectDraw* first = nullptr;
         DirectDrawCreate(nullptr, &first, nullptr);
-        first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&dd_));
+        first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&directDraw));
         first->Release();
-        dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+        directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
     }
-    ~Ours() { dd_->Release(); }
+    ~Ours() { directDraw->Release(); }
 
     std::unique_ptr<Bitmap> make(int w, int h)
     {
@@ -63,13 +63,13 @@ public:
         desc.ddpfPixelFormat.dwGBitMask = 0x07E0;
         desc.ddpfPixelFormat.dwBBitMask = 0x001F;
         IDirectDrawSurface4* surface = nullptr;
-        if (dd_->CreateSurface(&desc, &surface, nullptr) != DD_OK)
+        if (directDraw->CreateSurface(&desc, &surface, nullptr) != DD_OK)
             std::abort();
         return std::make_unique<SurfaceBitmap>(surface, 1);
     }
 
 private:
-    IDirectDraw4* dd_ = nullptr;
+    IDirectDraw4* directDraw = nullptr;
 };
 
 Ours& ours()

@@ -149,16 +149,16 @@ public:
             return nullptr;
         auto wrapped = std::make_unique<Wrapped>(member);
         std::istream* outer = &wrapped->stream;
-        open_[outer] = std::move(wrapped);
+        openStreams[outer] = std::move(wrapped);
         return outer;
     }
     int close(std::istream* stream) override
     {
-        auto found = open_.find(stream);
-        if (found == open_.end())
+        auto found = openStreams.find(stream);
+        if (found == openStreams.end())
             return 0;
         archive->close(found->second->member);
-        open_.erase(found);
+        openStreams.erase(found);
         return 1;
     }
     char* read(const char* name, char* buffer, int size) override
@@ -185,7 +185,7 @@ private:
         std::istream stream;
     };
     ResourceStream* archive;
-    std::map<std::istream*, std::unique_ptr<Wrapped>> open_;
+    std::map<std::istream*, std::unique_ptr<Wrapped>> openStreams;
 };
 
 bool waitFor(const std::function<bool()>& done, int ms)

@@ -22,12 +22,12 @@ constexpr int width = 64, height = 48;
 class Input {
 public:
     Input(const uint8_t* data, size_t size)
-        : data_(data)
-        , size_(size)
+        : data(data)
+        , size(size)
     {
     }
-    bool empty() const { return at_ >= size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    bool empty() const { return at >= size; }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
     uint32_t word()
     {
         uint32_t w = 0;
@@ -48,9 +48,9 @@ public:
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
 };
 
 struct Device {

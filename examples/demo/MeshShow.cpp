@@ -33,7 +33,7 @@ MeshShow::MeshShow(Console* console, const char* pictureName)
         return;
     target->setPosition(0.9f, -1.3f, 0.0f);
     glowing->copyTransform(target);
-    ready_ = true;
+    prepared = true;
 }
 
 MeshShow::~MeshShow()
@@ -81,7 +81,7 @@ Mesh* MeshShow::texturedCube(Texture* picture)
 
 int MeshShow::draw(int frame)
 {
-    if (!ready_)
+    if (!prepared)
         return -1;
     ++frames;
     boxed->setPosition(1.9f, 0.7f, 0.0f);
@@ -114,7 +114,7 @@ int MeshShow::draw(int frame)
 
 std::string MeshShow::describe() const
 {
-    if (!ready_)
+    if (!prepared)
         return "no builder meshes";
     return std::string("builder meshes: a cube ") + (texture ? "textured through the cache" : "untextured")
         + ", a sphere touching a cube in " + std::to_string(touching) + " of " + std::to_string(frames)

@@ -18,7 +18,7 @@ public:
     MeshShow(const MeshShow&) = delete;
     MeshShow& operator=(const MeshShow&) = delete;
 
-    bool ready() const { return ready_; }
+    bool ready() const { return prepared; }
     // Moves, tests and draws frame number `frame`; 0 or the failing result.
     int draw(int frame);
     // One line on what is shown and how often the pair touched, for the summary.
@@ -37,5 +37,5 @@ private:
     Mesh* glowing = nullptr;
     int frames = 0;
     int touching = 0;
-    bool ready_ = false;
+    bool prepared = false;
 };

@@ -49,7 +49,7 @@ Spinner::Spinner(Console* console, Drawable* picture)
         return;
     makeTorus();
     tryTexture(console->getWindow(), picture);
-    ready_ = true;
+    prepared = true;
 }
 
 Spinner::~Spinner()
@@ -152,7 +152,7 @@ void Spinner::tryTexture(HWND window, Drawable* picture)
 
 int Spinner::draw(int frame)
 {
-    if (!ready_)
+    if (!prepared)
         return -1;
     IDirect3DDevice3* device = screen3D->getDevice();
     if (HRESULT result = camera->activate(); FAILED(result))
@@ -187,7 +187,7 @@ int Spinner::draw(int frame)
 
 std::string Spinner::describe() const
 {
-    if (!ready_)
+    if (!prepared)
         return "no 3D object";
     return std::string("a lit, spinning torus of ") + std::to_string(indices.size() / 3) + " triangles, "
         + (texture ? "textured with the picture" : "untextured");

@@ -19,7 +19,7 @@ public:
     Spinner(const Spinner&) = delete;
     Spinner& operator=(const Spinner&) = delete;
 
-    bool ready() const { return ready_; }
+    bool ready() const { return prepared; }
     bool textured() const { return texture != nullptr; }
     // Draws frame number `frame` over what the back buffer holds; 0 or the failing result.
     int draw(int frame);
@@ -44,5 +44,5 @@ private:
     IDirect3DTexture2* texture = nullptr;
     std::vector<D3DVERTEX> vertices;
     std::vector<WORD> indices;
-    bool ready_ = false;
+    bool prepared = false;
 };

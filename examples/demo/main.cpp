@@ -164,34 +164,34 @@ void drawCaption(Screen* screen, int frame, float frameSeconds)
 class LastFrame {
 public:
     explicit LastFrame(bool wanted)
-        : copy_(wanted ? newBitmap(640, 480, TORVIK_BITMAP_SYSTEM_MEMORY) : nullptr)
+        : frameCopy(wanted ? newBitmap(640, 480, TORVIK_BITMAP_SYSTEM_MEMORY) : nullptr)
     {
     }
     ~LastFrame()
     {
-        if (copy_)
-            copy_->release();
+        if (frameCopy)
+            frameCopy->release();
     }
     LastFrame(const LastFrame&) = delete;
     LastFrame& operator=(const LastFrame&) = delete;
 
     void keep(Screen* screen)
     {
-        if (copy_ && copy_->blit(screen, 0, 0, 0, 0, -1, -1, 0) == 0)
-            kept_ = true;
+        if (frameCopy && frameCopy->blit(screen, 0, 0, 0, 0, -1, -1, 0) == 0)
+            kept = true;
     }
 
     bool write(const std::string& path)
     {
-        if (!kept_)
+        if (!kept)
             return false;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        return out && copy_->writeImage(out, 1) == 0 && out.good();
+        return out && frameCopy->writeImage(out, 1) == 0 && out.good();
     }
 
 private:
-    Drawable* copy_;
-    bool kept_ = false;
+    Drawable* frameCopy;
+    bool kept = false;
 };
 
 Console* openConsole(const Options& options)

@@ -33,21 +33,21 @@ static std::vector<int16_t> tone(double frequency, int milliseconds)
 class ToneSource : public InputFilter {
 public:
     explicit ToneSource(std::vector<int16_t> samples)
-        : samples_(std::move(samples))
+        : samples(std::move(samples))
     {
     }
     int read(char* buffer, int size) override
     {
-        int left = static_cast<int>(samples_.size() * sizeof(int16_t)) - position_;
+        int left = static_cast<int>(samples.size() * sizeof(int16_t)) - position;
         int count = size < left ? size : left;
-        std::copy_n(reinterpret_cast<const char*>(samples_.data()) + position_, count, buffer);
-        position_ += count;
+        std::copy_n(reinterpret_cast<const char*>(samples.data()) + position, count, buffer);
+        position += count;
         return count;  // 0 at the end: the stream stops once what it holds has played
     }
 
 private:
-    std::vector<int16_t> samples_;
-    int position_ = 0;
+    std::vector<int16_t> samples;
+    int position = 0;
 };
 // [source]
 

@@ -56,8 +56,8 @@ protected:
     {
         platform::testing::useVirtualMachine();
         platform::testing::setDesktop(1024, 768, 16);
-        console_ = newConsole(nullptr, SW_SHOW, 320, 240, 0, reinterpret_cast<void*>(&windowProc), 0);
-        ASSERT_NE(console_, nullptr);
+        console = newConsole(nullptr, SW_SHOW, 320, 240, 0, reinterpret_cast<void*>(&windowProc), 0);
+        ASSERT_NE(console, nullptr);
     }
 
     void TearDown() override
@@ -69,7 +69,7 @@ protected:
         platform::testing::resetDisplay();
     }
 
-    Console* console_ = nullptr;
+    Console* console = nullptr;
 };
 
 TEST(SeedCorpusFolders, EveryFuzzTargetHasSeeds)

@@ -14,34 +14,34 @@ class ScratchDirectories : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo& test) override
     {
-        home_ = std::filesystem::current_path();
+        home = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "torvik-test-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         if (!made) {
             ADD_FAILURE() << "cannot make a scratch directory for " << test.name();
             return;
         }
-        dir_ = made;
-        std::filesystem::current_path(dir_);
+        scratchDir = made;
+        std::filesystem::current_path(scratchDir);
     }
 
     void OnTestEnd(const testing::TestInfo& test) override
     {
-        std::filesystem::current_path(home_);
-        if (dir_.empty())
+        std::filesystem::current_path(home);
+        if (scratchDir.empty())
             return;
         if (test.result()->Passed() && !std::getenv("TORVIK_KEEP_SCRATCH")) {
             std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
+            std::filesystem::remove_all(scratchDir, ignored);
         } else {
-            std::fprintf(stderr, "scratch directory kept: %s\n", dir_.c_str());
+            std::fprintf(stderr, "scratch directory kept: %s\n", scratchDir.c_str());
         }
-        dir_.clear();
+        scratchDir.clear();
     }
 
 private:
-    std::filesystem::path home_;
-    std::filesystem::path dir_;
+    std::filesystem::path home;
+    std::filesystem::path scratchDir;
 };
 
 }  // namespace

@@ -15,18 +15,18 @@ protected:
     void SetUp() override
     {
         while (WSACleanup() == 0)
-            ++held_;
+            ++held;
     }
     void TearDown() override
     {
         while (WSACleanup() == 0) { }
         WSADATA data;
-        for (int i = 0; i < held_; ++i)
+        for (int i = 0; i < held; ++i)
             WSAStartup(MAKEWORD(1, 1), &data);
     }
 
 private:
-    int held_ = 0;
+    int held = 0;
 };
 
 TEST_F(Stopped, EveryCallNeedsAStartUp)

@@ -22,7 +22,7 @@ class ScriptedSurface final : public IDirectDrawSurface4 {
 public:
     // Takes over the reference to `real`.
     explicit ScriptedSurface(IDirectDrawSurface4* real)
-        : real_(real)
+        : real(real)
     {
     }
 
@@ -34,19 +34,19 @@ public:
     std::deque<HRESULT> restoreAnswers;
     int restores = 0;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override { return real_->QueryInterface(iid, out); }
-    ULONG AddRef() override { return ++refs_; }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return real->QueryInterface(iid, out); }
+    ULONG AddRef() override { return ++refs; }
     ULONG Release() override
     {
-        ULONG left = --refs_;
+        ULONG left = --refs;
         if (left == 0) {
-            real_->Release();
+            real->Release();
             delete this;
         }
         return left;
     }
 
-    HRESULT AddAttachedSurface(IDirectDrawSurface4* s) override { return real_->AddAttachedSurface(s); }
+    HRESULT AddAttachedSurface(IDirectDrawSurface4* s) override { return real->AddAttachedSurface(s); }
     HRESULT Blt(
         LPRECT dest, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) override
     {
@@ -56,7 +56,7 @@ public:
             bltAnswers.pop_front();
             return answer;
         }
-        return real_->Blt(dest, source, sourceRect, flags, fx);
+        return real->Blt(dest, source, sourceRect, flags, fx);
     }
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags) override
     {
@@ -67,26 +67,26 @@ public:
             bltFastAnswers.pop_front();
             return answer;
         }
-        return real_->BltFast(x, y, source, sourceRect, flags);
+        return real->BltFast(x, y, source, sourceRect, flags);
     }
     HRESULT DeleteAttachedSurface(DWORD f, IDirectDrawSurface4* s) override
     {
-        return real_->DeleteAttachedSurface(f, s);
+        return real->DeleteAttachedSurface(f, s);
     }
-    HRESULT Flip(IDirectDrawSurface4* t, DWORD f) override { return real_->Flip(t, f); }
+    HRESULT Flip(IDirectDrawSurface4* t, DWORD f) override { return real->Flip(t, f); }
     HRESULT GetAttachedSurface(LPDDSCAPS2 c, IDirectDrawSurface4** s) override
     {
-        return real_->GetAttachedSurface(c, s);
+        return real->GetAttachedSurface(c, s);
     }
-    HRESULT GetCaps(LPDDSCAPS2 c) override { return real_->GetCaps(c); }
-    HRESULT GetClipper(IDirectDrawClipper** c) override { return real_->GetClipper(c); }
-    HRESULT GetColorKey(DWORD f, LPDDCOLORKEY k) override { return real_->GetColorKey(f, k); }
-    HRESULT GetDC(HDC* dc) override { return real_->GetDC(dc); }
-    HRESULT GetPixelFormat(LPDDPIXELFORMAT f) override { return real_->GetPixelFormat(f); }
-    HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 d) override { return real_->GetSurfaceDesc(d); }
-    HRESULT IsLost() override { return real_->IsLost(); }
-    HRESULT Lock(LPRECT r, LPDDSURFACEDESC2 d, DWORD f, HANDLE e) override { return real_->Lock(r, d, f, e); }
-    HRESULT ReleaseDC(HDC dc) override { return real_->ReleaseDC(dc); }
+    HRESULT GetCaps(LPDDSCAPS2 c) override { return real->GetCaps(c); }
+    HRESULT GetClipper(IDirectDrawClipper** c) override { return real->GetClipper(c); }
+    HRESULT GetColorKey(DWORD f, LPDDCOLORKEY k) override { return real->GetColorKey(f, k); }
+    HRESULT GetDC(HDC* dc) override { return real->GetDC(dc); }
+    HRESULT GetPixelFormat(LPDDPIXELFORMAT f) override { return real->GetPixelFormat(f); }
+    HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 d) override { return real->GetSurfaceDesc(d); }
+    HRESULT IsLost() override { return real->IsLost(); }
+    HRESULT Lock(LPRECT r, LPDDSURFACEDESC2 d, DWORD f, HANDLE e) override { return real->Lock(r, d, f, e); }
+    HRESULT ReleaseDC(HDC dc) override { return real->ReleaseDC(dc); }
     HRESULT Restore() override
     {
         ++restores;
@@ -95,11 +95,11 @@ public:
             restoreAnswers.pop_front();
             return answer;
         }
-        return real_->Restore();
+        return real->Restore();
     }
-    HRESULT SetClipper(IDirectDrawClipper* c) override { return real_->SetClipper(c); }
-    HRESULT SetColorKey(DWORD f, LPDDCOLORKEY k) override { return real_->SetColorKey(f, k); }
-    HRESULT Unlock(LPRECT r) override { return real_->Unlock(r); }
+    HRESULT SetClipper(IDirectDrawClipper* c) override { return real->SetClipper(c); }
+    HRESULT SetColorKey(DWORD f, LPDDCOLORKEY k) override { return real->SetColorKey(f, k); }
+    HRESULT Unlock(LPRECT r) override { return real->Unlock(r); }
 
 private:
     static BltCall record(
@@ -115,6 +115,6 @@ private:
         return call;
     }
 
-    IDirectDrawSurface4* real_;
-    ULONG refs_ = 1;
+    IDirectDrawSurface4* real;
+    ULONG refs = 1;
 };
