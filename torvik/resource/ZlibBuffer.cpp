@@ -21,7 +21,7 @@ constexpr int bulkSize = 64 << 10;
 
 class InflateBuffer : public FilterBuffer {
 public:
-    explicit InflateBuffer(std::istream* source);
+    explicit InflateBuffer(std::istream* from);
 
     int readBlock(char* buffer, int size) override;
     int writeBlock(const char*, int) override { return 0; }
@@ -38,8 +38,8 @@ private:
     inflate_state state;
 };
 
-InflateBuffer::InflateBuffer(std::istream* source)
-    : source(source)
+InflateBuffer::InflateBuffer(std::istream* from)
+    : source(from)
 {
     isal_inflate_init(&state);
     state.crc_flag = ISAL_ZLIB;
@@ -100,7 +100,7 @@ int InflateBuffer::readBlock(char* buffer, int size)
 
 class DeflateBuffer : public FilterBuffer {
 public:
-    explicit DeflateBuffer(std::ostream* sink);
+    explicit DeflateBuffer(std::ostream* to);
     ~DeflateBuffer() override;
 
     int readBlock(char*, int) override { return 0; }
@@ -116,8 +116,8 @@ private:
     std::ostream* sink;
 };
 
-DeflateBuffer::DeflateBuffer(std::ostream* sink)
-    : sink(sink)
+DeflateBuffer::DeflateBuffer(std::ostream* to)
+    : sink(to)
 {
     std::memset(&stream, 0, sizeof stream);
     result = deflateInit(&stream, Z_DEFAULT_COMPRESSION);
