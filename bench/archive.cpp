@@ -3,9 +3,9 @@
 // inflate and deflate, Nettle DES) and with PhysicsFS reading the same data from a zip: the
 // deflated zip carries the compressed member's own deflate stream. Reads go in 64 KiB requests
 // over a 16 MiB member. The fastest raw inflaters (ISA-L and libdeflate, whole buffer in one
-// call) beside PhysicsFS show how far any chain could go on these bytes. Also: opening an archive of 100 000
-// members (its directory walk) per member, and one `open` and `close` in it, beside PhysicsFS with a zip of
-// as many.
+// call) beside PhysicsFS show how far any chain could go on these bytes. Also: opening an
+// archive of 100 000 members (its directory walk) per member, and one `open` and `close` in it,
+// beside PhysicsFS with a zip of as many.
 #include "SideBySide.h"
 
 #include <cmath>
