@@ -14,3 +14,5 @@ target_link_libraries(bench_repair PRIVATE PkgConfig::ASSIMP meshoptimizer)
 # The sample models as the mesh tests read them.
 target_include_directories(bench_repair PRIVATE ${PROJECT_SOURCE_DIR}/tests/torvik/gfx3d ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(bench_xfile PRIVATE PkgConfig::ASSIMP)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+target_link_libraries(bench_archive PRIVATE PkgConfig::LIBDEFLATE)

@@ -1,17 +1,22 @@
 // Archive members read and written through the library's filter chains, side by side with the
 // raw libraries doing the same work on the same bytes read from the same archive file (zlib
-// inflate and deflate, Nettle DES) and with PhysicsFS reading the same data from a zip. Reads go
-// in 64 KiB requests over a 16 MiB member. Also: opening an archive of 100 000 members (its
-// directory walk) per member, and one `open` and `close` in it, beside PhysicsFS with a zip of as
-// many.
+// inflate and deflate, Nettle DES) and with PhysicsFS reading the same data from a zip: the
+// deflated zip carries the compressed member's own deflate stream. Reads go in 64 KiB requests
+// over a 16 MiB member. The fastest raw inflaters (ISA-L and libdeflate, whole buffer in one
+// call) beside PhysicsFS show how far any chain could go on these bytes. Also: opening an
+// archive of 100 000 members (its directory walk) per member, and one `open` and `close` in it,
+// beside PhysicsFS with a zip of as many.
 #include "SideBySide.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
 #include <nettle/des.h>
 #include <physfs.h>
 #include <random>
@@ -70,7 +75,6 @@ struct Fixture {
         dir = mkdtemp(pattern.data());
         std::filesystem::current_path(dir);
         plain = assetData();
-        std::ofstream("plain.bin", std::ios::binary).write(plain.data(), plain.size());
 
         ResourceStream* writer = newResourceStream("bench.arc", 1);
         for (int flags = 0; flags < 4; ++flags) {
@@ -93,6 +97,11 @@ struct Fixture {
             at = offset + size;
         }
         std::printf("16 MiB member stored as %zu bytes compressed\n", stored[1].size());
+        // Like for like: PhysicsFS inflates exactly the deflate stream ours does, without the
+        // zlib header and Adler-32 trailer around it.
+        auto crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(plain.data()), memberSize));
+        writeZip("deflated.zip", 8, stored[1].substr(2, stored[1].size() - 6), crc);
+        writeZip("stored.zip", 0, plain, crc);
         uint8_t keyBytes[8];
         std::memcpy(keyBytes, key, 8);
         des_set_key(&schedule, keyBytes);
@@ -105,17 +114,13 @@ struct Fixture {
 
         std::ofstream("small.bin", std::ios::binary).write(plain.data(), 100);
         int made = std::system("python3 -c \"import zipfile\n"
-                               "z = zipfile.ZipFile('deflated.zip', 'w', zipfile.ZIP_DEFLATED)\n"
-                               "z.write('plain.bin', 'member.bin')\n"
-                               "z.close()\n"
-                               "z = zipfile.ZipFile('stored.zip', 'w', zipfile.ZIP_STORED)\n"
-                               "z.write('plain.bin', 'member.bin')\n"
-                               "z.close()\n"
                                "z = zipfile.ZipFile('large.zip', 'w', zipfile.ZIP_STORED)\n"
                                "[z.write('small.bin', 'sound%06d.wav' % i) for i in range(100000)]\n"
                                "z.close()\"");
         if (made != 0)
             std::fprintf(stderr, "python3 could not write the zip files\n");
+        for (const char* file : {"bench.arc", "large.arc", "stored.zip", "deflated.zip", "large.zip"})
+            recache(file);
         PHYSFS_init("bench_archive");
     }
 
@@ -138,6 +143,63 @@ struct Fixture {
         char name[32];
         std::snprintf(name, sizeof name, "sound%06d.wav", i);
         return name;
+    }
+    // A zip of one member "member.bin" holding `data` as stored with `method` (0 stored, 8
+    // deflated) for the 16 MiB of plain bytes whose CRC-32 is `crc`.
+    static void writeZip(const char* path, uint16_t method, const std::string& data, uint32_t crc)
+    {
+        const std::string name = "member.bin";
+        std::string zip;
+        auto put = [&zip](uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                zip.push_back(static_cast<char>(value >> (8 * i)));
+        };
+        const uint16_t dosDate = 0x21;  // 1 January 1980
+        auto common = [&] {
+            put(20, 2);  // version needed: 2.0
+            put(0, 2);  // flags
+            put(method, 2);
+            put(0, 2);  // time
+            put(dosDate, 2);
+            put(crc, 4);
+            put(static_cast<uint32_t>(data.size()), 4);
+            put(memberSize, 4);
+            put(static_cast<uint32_t>(name.size()), 2);
+            put(0, 2);  // extra field
+        };
+        put(0x04034b50, 4);
+        common();
+        zip += name + data;
+        auto directoryAt = static_cast<uint32_t>(zip.size());
+        put(0x02014b50, 4);
+        put(20, 2);  // made by: 2.0
+        common();
+        put(0, 2);  // comment
+        put(0, 2);  // disk
+        put(0, 2);  // internal attributes
+        put(0, 4);  // external attributes
+        put(0, 4);  // local header at 0
+        zip += name;
+        auto directorySize = static_cast<uint32_t>(zip.size()) - directoryAt;
+        put(0x06054b50, 4);
+        put(0, 4);  // this disk, the directory's disk
+        put(1, 2);
+        put(1, 2);
+        put(directorySize, 4);
+        put(directoryAt, 4);
+        put(0, 2);  // comment
+        std::ofstream(path, std::ios::binary).write(zip.data(), static_cast<std::streamsize>(zip.size()));
+    }
+    // How a file was written shapes how fast the system hands it back from its cache (one
+    // 16 MiB write reads back three times faster than 8 KiB pieces): every file goes to the disk
+    // and out of the cache, so that each side's first read brings it back the same way.
+    static void recache(const char* path)
+    {
+        int fd = ::open(path, O_RDONLY);
+        if (fd < 0 || fsync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0)
+            std::fprintf(stderr, "could not drop %s from the cache\n", path);
+        if (fd >= 0)
+            ::close(fd);
     }
     static std::string readWhole(const char* path)
     {
@@ -200,6 +262,37 @@ void rawInflate(const std::string& compressed)
     sink = sink + output[0];
 }
 
+std::vector<char> whole(memberSize);
+
+// Raw ISA-L inflate of `compressed`, the whole stream into one buffer in one call.
+void rawIsal(const std::string& compressed)
+{
+    static inflate_state state;
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_ZLIB;
+    state.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(compressed.data()));
+    state.avail_in = static_cast<uint32_t>(compressed.size());
+    state.next_out = reinterpret_cast<uint8_t*>(whole.data());
+    state.avail_out = memberSize;
+    if (isal_inflate_stateless(&state) != ISAL_DECOMP_OK || state.total_out != memberSize)
+        std::fprintf(stderr, "ISA-L could not inflate the member\n");
+    sink = sink + whole[0];
+}
+
+// Raw libdeflate of `compressed`, the whole stream into one buffer in one call (Adler-32
+// checked).
+void rawLibdeflate(const std::string& compressed)
+{
+    static libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    size_t produced = 0;
+    if (libdeflate_zlib_decompress(
+            decompressor, compressed.data(), compressed.size(), whole.data(), memberSize, &produced)
+            != LIBDEFLATE_SUCCESS
+        || produced != memberSize)
+        std::fprintf(stderr, "libdeflate could not inflate the member\n");
+    sink = sink + whole[0];
+}
+
 // Raw Nettle DES over the whole blocks of `data` into `out`, in 64 KiB pieces.
 void rawDecipher(const std::string& data, std::string& out)
 {
@@ -237,8 +330,8 @@ std::string rawDeflate(const std::string& data)
     return out;
 }
 
-// PhysicsFS: the member of one zip, 64 KiB reads to the end.
-void physfsRead(const char* zip, const char* member)
+// PhysicsFS: the member of one zip, 64 KiB reads to the end; the bytes it read.
+long physfsRead(const char* zip, const char* member)
 {
     PHYSFS_mount(zip, nullptr, 0);
     PHYSFS_File* file = PHYSFS_openRead(member);
@@ -249,6 +342,7 @@ void physfsRead(const char* zip, const char* member)
     PHYSFS_close(file);
     PHYSFS_unmount(zip);
     sink = sink + total;
+    return total;
 }
 
 // Writing: a fresh archive with one 16 MiB member, beside the raw work in memory.
@@ -267,6 +361,9 @@ int main()
 {
     Fixture& f = fixture();
     std::string scratch, deciphered;
+    for (const char* zip : {"stored.zip", "deflated.zip"})
+        if (physfsRead(zip, "member.bin") != memberSize)
+            std::fprintf(stderr, "PhysicsFS could not read %s whole\n", zip);
     std::printf("archive: ours/peer is the peer's time over ours, median of %d rounds (range)\n", rounds);
 
     bench::report("read plain member vs PhysicsFS stored zip",
@@ -280,6 +377,20 @@ int main()
     bench::report("read compressed member vs raw zlib inflate",
         bench::compare(
             rounds, 1, [] { readMember("compressed"); }, [&] { rawInflate(storedFromFile(1, scratch)); }),
+        0);
+    bench::report("read compressed member vs raw ISA-L inflate, whole",
+        bench::compare(
+            rounds, 1, [] { readMember("compressed"); }, [&] { rawIsal(storedFromFile(1, scratch)); }),
+        0);
+    bench::report("ceiling: raw ISA-L inflate, whole vs PhysicsFS",
+        bench::compare(
+            rounds, 1, [&] { rawIsal(storedFromFile(1, scratch)); },
+            [] { physfsRead("deflated.zip", "member.bin"); }),
+        0);
+    bench::report("ceiling: raw libdeflate, whole vs PhysicsFS",
+        bench::compare(
+            rounds, 1, [&] { rawLibdeflate(storedFromFile(1, scratch)); },
+            [] { physfsRead("deflated.zip", "member.bin"); }),
         0);
     bench::report("read enciphered member vs raw Nettle DES",
         bench::compare(

@@ -1,11 +1,10 @@
-// Core containers and strings side by side with the standard library and zlib: appending to and
-// indexing an ObjectList (std::deque), putting into and finding in an ObjectHashSet
-// (std::unordered_set), cached finds, String appends (std::string) and the String hash (zlib's
-// crc32). Each benchmark times ours and the peer in the same run and reports "ours/peer" as the
-// ratio of our rate to the peer's (above 1 means we are faster).
-#include <benchmark/benchmark.h>
+// Core containers and strings side by side with the standard library and zlib, in alternating
+// rounds (bench/SideBySide.h): appending to and indexing an ObjectList (std::deque), putting into
+// and finding in an ObjectHashSet (std::unordered_set), cached finds, String appends
+// (std::string) and the String hash (zlib's crc32).
+#include "SideBySide.h"
 
-#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,35 +17,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Work> double secondsOf(Work work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs both sides once per iteration, the side that goes first alternating, and reports our
-// time, the peer's and the ratio of rates over all iterations.
-template <typename Ours, typename Peer> void sideBySide(benchmark::State& state, Ours ours, Peer peer)
-{
-    double ourSeconds = 0;
-    double peerSeconds = 0;
-    bool peerFirst = false;
-    for (auto _ : state) {
-        if (peerFirst)
-            peerSeconds += secondsOf(peer);
-        const double mine = secondsOf(ours);
-        if (!peerFirst)
-            peerSeconds += secondsOf(peer);
-        peerFirst = !peerFirst;
-        ourSeconds += mine;
-        state.SetIterationTime(mine);
-    }
-    state.counters["peer_ms"] = benchmark::Counter(peerSeconds * 1000 / state.iterations());
-    state.counters["ours/peer"] = benchmark::Counter(ourSeconds > 0 ? peerSeconds / ourSeconds : 0);
-}
+constexpr int rounds = 9;
+volatile uintptr_t sink = 0;  // keeps the work of both sides from being optimised away
 
 struct Keys {
     std::vector<std::unique_ptr<PointerKey>> items;
@@ -64,12 +36,11 @@ struct KeyEqual {
     bool operator()(const PointerKey* a, const PointerKey* b) const { return a->isEqual(*b); }
 };
 
-void ListAppendAndGet(benchmark::State& state)
+void listAppendAndGet(int n, int repeat)
 {
-    const int n = static_cast<int>(state.range(0));
     Keys keys(n);
-    sideBySide(
-        state,
+    bench::Result result = bench::compare(
+        rounds, repeat,
         [&] {
             ObjectList list;
             for (auto& k : keys.items)
@@ -77,7 +48,7 @@ void ListAppendAndGet(benchmark::State& state)
             uintptr_t sum = 0;
             for (int i = 0; i < n; ++i)
                 sum += reinterpret_cast<uintptr_t>(list.get(i));
-            benchmark::DoNotOptimize(sum);
+            sink = sink + sum;
         },
         [&] {
             std::deque<Object*> list;
@@ -86,17 +57,17 @@ void ListAppendAndGet(benchmark::State& state)
             uintptr_t sum = 0;
             for (int i = 0; i < n; ++i)
                 sum += reinterpret_cast<uintptr_t>(list[i]);
-            benchmark::DoNotOptimize(sum);
+            sink = sink + sum;
         });
+    bench::report("ObjectList append and get, " + std::to_string(n) + " vs std::deque", result, 0);
 }
 
-void HashSetPutAndFind(benchmark::State& state)
+void hashSetPutAndFind(int n, int repeat)
 {
-    const int n = static_cast<int>(state.range(0));
     Keys keys(n);
     Keys probes(n);
-    sideBySide(
-        state,
+    bench::Result result = bench::compare(
+        rounds, repeat,
         [&] {
             ObjectHashSet set;
             for (auto& k : keys.items)
@@ -104,7 +75,7 @@ void HashSetPutAndFind(benchmark::State& state)
             int found = 0;
             for (auto& p : probes.items)
                 found += set.find(p.get()) != nullptr;
-            benchmark::DoNotOptimize(found);
+            sink = sink + found;
         },
         [&] {
             std::unordered_set<const PointerKey*, KeyHash, KeyEqual> set;
@@ -113,11 +84,12 @@ void HashSetPutAndFind(benchmark::State& state)
             int found = 0;
             for (auto& p : probes.items)
                 found += set.find(p.get()) != set.end();
-            benchmark::DoNotOptimize(found);
+            sink = sink + found;
         });
+    bench::report("ObjectHashSet put and find, " + std::to_string(n) + " vs std::unordered_set", result, 0);
 }
 
-void HashSetCachedFind(benchmark::State& state)
+void hashSetCachedFind()
 {
     Keys keys(10000);
     ObjectHashSet set;
@@ -127,65 +99,78 @@ void HashSetCachedFind(benchmark::State& state)
         peerSet.insert(k.get());
     }
     const PointerKey* hot = keys.items[1234].get();
-    sideBySide(
-        state,
-        [&] {
-            int found = 0;
-            for (int i = 0; i < 100000; ++i)
-                found += set.find(hot) != nullptr;
-            benchmark::DoNotOptimize(found);
-        },
-        [&] {
-            int found = 0;
-            for (int i = 0; i < 100000; ++i)
-                found += peerSet.find(hot) != peerSet.end();
-            benchmark::DoNotOptimize(found);
-        });
+    bench::report("ObjectHashSet find of one key, 100 000 times vs std::unordered_set",
+        bench::compare(
+            rounds, 20,
+            [&] {
+                int found = 0;
+                for (int i = 0; i < 100000; ++i)
+                    found += set.find(hot) != nullptr;
+                sink = sink + found;
+            },
+            [&] {
+                int found = 0;
+                for (int i = 0; i < 100000; ++i)
+                    found += peerSet.find(hot) != peerSet.end();
+                sink = sink + found;
+            }),
+        0);
 }
 
-void StringAppend(benchmark::State& state)
+void stringAppend()
 {
     const String piece("resource/");
     const std::string peerPiece("resource/");
-    sideBySide(
-        state,
-        [&] {
-            String s;
-            for (int i = 0; i < 100000; ++i)
-                s += piece;
-            benchmark::DoNotOptimize(s.c_str());
-        },
-        [&] {
-            std::string s;
-            for (int i = 0; i < 100000; ++i)
-                s += peerPiece;
-            benchmark::DoNotOptimize(s.data());
-        });
+    bench::report("String append, 100 000 times vs std::string",
+        bench::compare(
+            rounds, 20,
+            [&] {
+                String s;
+                for (int i = 0; i < 100000; ++i)
+                    s += piece;
+                sink = sink + static_cast<uintptr_t>(s.c_str()[0]);
+            },
+            [&] {
+                std::string s;
+                for (int i = 0; i < 100000; ++i)
+                    s += peerPiece;
+                sink = sink + static_cast<uintptr_t>(s[0]);
+            }),
+        0);
 }
 
-void StringHash(benchmark::State& state)
+void stringHash(size_t length, int repeat)
 {
-    const std::string text(static_cast<size_t>(state.range(0)), 'x');
+    const std::string text(length, 'x');
     const String ours(text.c_str());
-    sideBySide(
-        state,
-        [&] {
-            for (int i = 0; i < 1000; ++i)
-                benchmark::DoNotOptimize(ours.hash());
-        },
-        [&] {
-            for (int i = 0; i < 1000; ++i)
-                benchmark::DoNotOptimize(
-                    crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
-        });
+    bench::report("String hash of " + std::to_string(length) + " bytes, 1000 times vs zlib crc32",
+        bench::compare(
+            rounds, repeat,
+            [&] {
+                for (int i = 0; i < 1000; ++i)
+                    sink = sink + ours.hash();
+            },
+            [&] {
+                for (int i = 0; i < 1000; ++i)
+                    sink = sink
+                        + crc32(
+                            0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+            }),
+        0);
 }
 
 }  // namespace
 
-BENCHMARK(ListAppendAndGet)->Arg(1000)->Arg(100000)->UseManualTime();
-BENCHMARK(HashSetPutAndFind)->Arg(1000)->Arg(100000)->UseManualTime();
-BENCHMARK(HashSetCachedFind)->UseManualTime();
-BENCHMARK(StringAppend)->UseManualTime();
-BENCHMARK(StringHash)->Arg(16)->Arg(4096)->UseManualTime();
-
-BENCHMARK_MAIN();
+int main()
+{
+    std::printf("core: ours/peer is the peer's time over ours, median of %d rounds (range)\n", rounds);
+    listAppendAndGet(1000, 2000);
+    listAppendAndGet(100000, 20);
+    hashSetPutAndFind(1000, 1000);
+    hashSetPutAndFind(100000, 10);
+    hashSetCachedFind();
+    stringAppend();
+    stringHash(16, 2000);
+    stringHash(4096, 20);
+    return 0;
+}

@@ -1,18 +1,19 @@
-// Text side by side with SDL2_ttf: drawText of an 80-character line with the default font
-// ("Arial", 10 points) onto a 640 x 480 bitmap, against TTF_RenderText_Solid of the same line in
-// Liberation Sans at 13 pixels blitted onto an RGB565 surface of the same size, in the same
-// iterations; and the time newFont takes to render the default font. Ratios are our rate over
-// the peer's (above 1: we are faster).
-#include <benchmark/benchmark.h>
+// Text side by side with SDL2_ttf in alternating rounds (bench/SideBySide.h): drawText of an
+// 80-character line with the default font ("Arial", 10 points) onto a 640 x 480 bitmap, against
+// TTF_RenderText_Solid of the same line in Liberation Sans at 13 pixels blitted onto an RGB565
+// surface of the same size; and the time newFont takes to render the default font, the first
+// time and once its typeface is loaded.
+#include "SideBySide.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/testing.h"
@@ -22,17 +23,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int W = 640, H = 480;
 constexpr const char* line
     = "The quick brown fox jumps over the lazy dog. PACK MY BOX WITH FIVE DOZEN JUGS 42";
-constexpr int lineLength = 80;
-constexpr double target = 2.0;
-
-double textRatio = 0;
-double creationMs = 0;
-double firstCreationMs = 0;
+constexpr double goal = 2.0;
+constexpr int rounds = 9;
 
 LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -71,9 +66,8 @@ std::string fontFile(const char* family)
     return path;
 }
 
-void DrawTextLine(benchmark::State& state)
+void drawTextLine()
 {
-    console();
     Font* font = newFont("Arial", 10, 0);
     Drawable* surface = newBitmap(W, H, 1);
     if (!font || !surface || surface->getLastResult() != 0)
@@ -88,28 +82,22 @@ void DrawTextLine(benchmark::State& state)
         std::abort();
     const SDL_Color white{255, 255, 255, 255};
 
-    double ours = 0, peer = 0;
-    int y = 0;
-    for (auto _ : state) {
-        y = (y + 17) % (H - 20);
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(font->drawText(surface, line, 0, y, 1));
-        auto middle = Clock::now();
-        SDL_Surface* rendered = TTF_RenderText_Solid(peerFont, line, white);
-        SDL_Rect at{0, y, 0, 0};
-        SDL_BlitSurface(rendered, nullptr, peerSurface, &at);
-        SDL_FreeSurface(rendered);
-        auto end = Clock::now();
-        const double t = std::chrono::duration<double>(middle - start).count();
-        ours += t;
-        peer += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(t);
-    }
-    const double chars = double(lineLength) * double(state.iterations());
-    state.counters["Mchar/s"] = benchmark::Counter(chars / ours / 1e6);
-    state.counters["SDL_ttf Mchar/s"] = benchmark::Counter(chars / peer / 1e6);
-    textRatio = peer / ours;
-    state.counters["ours/SDL_ttf"] = benchmark::Counter(textRatio);
+    int ourY = 0, peerY = 0;
+    bench::report("drawText of 80 characters vs SDL_ttf Solid + blit",
+        bench::compare(
+            rounds, 2000,
+            [&] {
+                ourY = (ourY + 17) % (H - 20);
+                font->drawText(surface, line, 0, ourY, 1);
+            },
+            [&] {
+                peerY = (peerY + 17) % (H - 20);
+                SDL_Surface* rendered = TTF_RenderText_Solid(peerFont, line, white);
+                SDL_Rect at{0, peerY, 0, 0};
+                SDL_BlitSurface(rendered, nullptr, peerSurface, &at);
+                SDL_FreeSurface(rendered);
+            }),
+        goal);
 
     SDL_FreeSurface(peerSurface);
     TTF_CloseFont(peerFont);
@@ -118,49 +106,32 @@ void DrawTextLine(benchmark::State& state)
     font->release();
 }
 
-void NewDefaultFont(benchmark::State& state)
+// Milliseconds newFont takes for the default font.
+double newDefaultFont()
 {
-    console();
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        Font* font = newFont("Arial", 10, 0);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        if (!font)
-            std::abort();
-        font->release();
-    }
-    creationMs = seconds / double(state.iterations()) * 1e3;
-    state.counters["ms per font"] = benchmark::Counter(creationMs);
+    Font* font = nullptr;
+    double seconds = bench::secondsOf([&] { font = newFont("Arial", 10, 0); });
+    if (!font)
+        std::abort();
+    font->release();
+    return seconds * 1e3;
 }
 
 }  // namespace
 
-BENCHMARK(DrawTextLine)->UseManualTime();
-BENCHMARK(NewDefaultFont)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // The first font also loads the typeface; later ones find it loaded.
+    std::printf("text: ours/peer is the peer's time over ours, median of %d rounds (range)\n", rounds);
     console();
-    auto start = Clock::now();
-    Font* first = newFont("Arial", 10, 0);
-    firstCreationMs = std::chrono::duration<double>(Clock::now() - start).count() * 1e3;
-    if (!first)
-        return 1;
-    first->release();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\n%-44s %8s %8s\n", "ours / peer (rates)", "ratio", "target");
-    if (textRatio > 0)
-        std::printf("%-44s %8.2f %7.1fx %s\n", "drawText 80 chars / SDL_ttf Solid + blit", textRatio, target,
-            textRatio >= target ? "met" : "MISSED");
-    std::printf("%-44s %8.2f ms\n", "newFont(\"Arial\", 10, 0), first", firstCreationMs);
-    if (creationMs > 0)
-        std::printf("%-44s %8.2f ms\n", "newFont(\"Arial\", 10, 0), typeface loaded", creationMs);
+    // The first font also loads the typeface; later ones find it loaded.
+    std::printf("  %-58s %.2f ms\n", "newFont(\"Arial\", 10, 0), first", newDefaultFont());
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r)
+        times.push_back(newDefaultFont());
+    std::printf("  %-58s %.2f ms (%.2f-%.2f)\n", "newFont(\"Arial\", 10, 0), typeface loaded",
+        bench::medianOf(times), *std::min_element(times.begin(), times.end()),
+        *std::max_element(times.begin(), times.end()));
+    drawTextLine();
     if (getConsole())
         DestroyConsole(getConsole());
     return 0;

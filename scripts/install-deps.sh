@@ -14,7 +14,7 @@ packages=(
   libfltk1.3-dev
   # tests, benchmarks and their peers
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils sox ffmpeg imagemagick
-  python3 openssl libsdl2-ttf-dev libphysfs-dev libopenal-dev
+  python3 openssl libsdl2-ttf-dev libphysfs-dev libdeflate-dev libopenal-dev
   libosmesa6-dev libassimp-dev libmeshoptimizer-dev doxygen ccache
 )
 

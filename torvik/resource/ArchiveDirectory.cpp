@@ -30,9 +30,9 @@ struct MemberHeader {
 // seek and a buffer refill per header. Nothing past the file's end is ever handed out.
 class HeaderWindow {
 public:
-    HeaderWindow(std::istream& file, int64_t end)
-        : file(file)
-        , end(end)
+    HeaderWindow(std::istream& source, int64_t fileEnd)
+        : file(source)
+        , end(fileEnd)
         , bytes(windowSize)
     {
     }

@@ -2,13 +2,13 @@
 #include "resource/ArchiveEntry.h"
 
 ArchiveEntry::ArchiveEntry(
-    const String& name, int32_t dataOffset, int32_t unpackedSize, int32_t storedSize, int32_t flags)
+    const String& name, int32_t offset, int32_t unpacked, int32_t stored, int32_t memberFlags)
     : StringKey(name)
-    , dataOffset(dataOffset)
-    , unpackedSize(unpackedSize)
-    , storedSize(storedSize)
-    , flags(flags)
+    , dataOffset(offset)
+    , unpackedSize(unpacked)
+    , storedSize(stored)
+    , flags(memberFlags)
 {
 }
 
-StreamHolder::~StreamHolder() { delete stream_; }
+StreamHolder::~StreamHolder() { delete ownedStream; }

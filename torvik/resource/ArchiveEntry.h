@@ -15,8 +15,8 @@ constexpr int32_t memberEnciphered = 2;
 // A member of the directory, keyed by its name.
 class ArchiveEntry : public StringKey {
 public:
-    explicit ArchiveEntry(const String& name, int32_t dataOffset = 0, int32_t unpackedSize = 0,
-        int32_t storedSize = 0, int32_t flags = 0);
+    explicit ArchiveEntry(const String& name, int32_t offset = 0, int32_t unpacked = 0, int32_t stored = 0,
+        int32_t memberFlags = 0);
 
     int32_t dataOffset;
     int32_t unpackedSize;
@@ -28,13 +28,13 @@ public:
 class StreamHolder : public Object {
 public:
     explicit StreamHolder(std::istream* stream)
-        : stream_(stream)
+        : ownedStream(stream)
     {
     }
     ~StreamHolder() override;
 
 private:
-    std::istream* stream_;
+    std::istream* ownedStream;
 };
 
 // A stream handed out by `open`, keyed by its address, with every layer under it; destroying
@@ -47,8 +47,8 @@ public:
     }
 
     // Takes one more layer over.
-    void hold(std::istream* layer) { layers_.put(new StreamHolder(layer)); }
+    void hold(std::istream* layer) { layers.put(new StreamHolder(layer)); }
 
 private:
-    ObjectList layers_{true};
+    ObjectList layers{true};
 };

@@ -38,12 +38,12 @@ int ResourceArchive::addMember(const char* name, const char* data, int size)
 int ResourceArchive::addMember(const char* name, std::istream* source, int size)
 {
     name = name ? name : "";
-    if (!out_)
+    if (!output)
         return noOutputStream;
     ArchiveEntry probe{String(name)};
-    if (directory_.contains(&probe))
+    if (directory.contains(&probe))
         return nameAlreadyAdded;
-    if (out_->fail()) {
+    if (output->fail()) {
         reportMember(noOutputStream, "The archive cannot be written: member lost:", name);
         return noOutputStream;
     }
@@ -51,36 +51,36 @@ int ResourceArchive::addMember(const char* name, std::istream* source, int size)
         reportMember(sourceEndedEarly, "No source for the archive member", name);
         return sourceEndedEarly;
     }
-    std::streamoff start = out_->tellp();
+    std::streamoff start = output->tellp();
     std::streamoff dataOffset = start + memberHeaderFixed + std::streamoff(std::strlen(name));
     if (start < 0 || dataOffset > INT32_MAX) {
         reportMember(noOutputStream, "The archive cannot hold the member", name);
         return noOutputStream;
     }
-    int32_t flags = (compression_ ? memberCompressed : 0) | (key_.length() > 0 ? memberEnciphered : 0);
+    int32_t flags = (compression ? memberCompressed : 0) | (keyText.length() > 0 ? memberEnciphered : 0);
     auto* entry = new ArchiveEntry(String(name), static_cast<int32_t>(dataOffset), size, size, flags);
-    directory_.put(entry);
+    directory.put(entry);
 
-    out_->seekp(dataOffset);
+    output->seekp(dataOffset);
     int copied = copyMember(source, size, flags);
     if (copied < size) {
         reportMember(sourceEndedEarly, "The source ended before the archive member did", name);
         dropMember(entry, start, copied > 0 || (flags & memberCompressed));
         return sourceEndedEarly;
     }
-    std::streamoff end = out_->tellp();
-    if (out_->fail() || end < dataOffset || end > INT32_MAX) {
+    std::streamoff end = output->tellp();
+    if (output->fail() || end < dataOffset || end > INT32_MAX) {
         reportMember(noOutputStream, "Writing the archive failed: member lost:", name);
-        directory_.remove(entry);
+        directory.remove(entry);
         return noOutputStream;
     }
     entry->storedSize = static_cast<int32_t>(end - dataOffset);
     writeHeader(*entry, name, start);
-    out_->seekp(end);
-    out_->flush();
-    if (out_->fail()) {
+    output->seekp(end);
+    output->flush();
+    if (output->fail()) {
         reportMember(noOutputStream, "Writing the archive failed: member lost:", name);
-        directory_.remove(entry);
+        directory.remove(entry);
         return noOutputStream;
     }
     return 0;
@@ -93,9 +93,9 @@ int ResourceArchive::copyMember(std::istream* source, int size, int32_t flags)
 {
     std::unique_ptr<EncipherOutput> encipher;
     std::unique_ptr<DeflateOutput> deflate;
-    std::ostream* chain = out_;
+    std::ostream* chain = output;
     if (flags & memberEnciphered) {
-        encipher = std::make_unique<EncipherOutput>(chain, key_.c_str());
+        encipher = std::make_unique<EncipherOutput>(chain, keyText.c_str());
         chain = encipher.get();
     }
     if (flags & memberCompressed) {
@@ -123,13 +123,13 @@ int ResourceArchive::copyMember(std::istream* source, int size, int32_t flags)
 void ResourceArchive::writeHeader(const ArchiveEntry& entry, const char* name, std::streamoff start)
 {
     int32_t nameLength = static_cast<int32_t>(std::strlen(name));
-    out_->seekp(start);
-    writeInt32(*out_, nameLength);
-    out_->write(name, nameLength);
-    writeInt32(*out_, entry.dataOffset);
-    writeInt32(*out_, entry.unpackedSize);
-    writeInt32(*out_, entry.storedSize);
-    writeInt32(*out_, entry.flags);
+    output->seekp(start);
+    writeInt32(*output, nameLength);
+    output->write(name, nameLength);
+    writeInt32(*output, entry.dataOffset);
+    writeInt32(*output, entry.unpackedSize);
+    writeInt32(*output, entry.storedSize);
+    writeInt32(*output, entry.flags);
 }
 
 // Takes a member whose source ended early back out of the directory and the file, so the
@@ -138,15 +138,15 @@ void ResourceArchive::writeHeader(const ArchiveEntry& entry, const char* name, s
 // empty name instead, which keeps a reader's walk in step.
 void ResourceArchive::dropMember(ArchiveEntry* entry, std::streamoff start, bool wroteData)
 {
-    directory_.remove(entry);
-    std::streamoff reached = out_->tellp();
-    out_->seekp(start);
-    out_->flush();
+    directory.remove(entry);
+    std::streamoff reached = output->tellp();
+    output->seekp(start);
+    output->flush();
     if (!wroteData || reached <= start)
         return;
-    if (namedFile_) {
+    if (namedArchiveFile) {
         std::error_code failed;
-        std::filesystem::resize_file(name_.c_str(), static_cast<uintmax_t>(start), failed);
+        std::filesystem::resize_file(archiveName.c_str(), static_cast<uintmax_t>(start), failed);
         if (!failed)
             return;
     }
@@ -154,6 +154,6 @@ void ResourceArchive::dropMember(ArchiveEntry* entry, std::streamoff start, bool
         static_cast<int32_t>(reached - start - memberHeaderFixed), 0);
     padding.unpackedSize = padding.storedSize;
     writeHeader(padding, "", start);
-    out_->seekp(reached);
-    out_->flush();
+    output->seekp(reached);
+    output->flush();
 }

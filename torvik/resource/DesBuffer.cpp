@@ -25,82 +25,82 @@ private:
     void refill();
     void encipherOut(const char* data, int size);
 
-    bool enciphering_;
-    uint8_t input_[blockSize];
-    int inputPosition_ = 0;
-    int inputFill_ = 0;
-    uint8_t deciphered_[desBlock];
-    int decipheredCount_ = 0;
-    int decipheredPosition_ = 0;
-    uint8_t plain_[desBlock];
-    int plainCount_ = 0;
-    bool final_ = false;
-    std::istream* source_;
-    std::ostream* sink_;
-    uint8_t key_[desBlock] = {};
-    des_ctx schedule_;
+    bool enciphers;
+    uint8_t input[blockSize];
+    int inputPosition = 0;
+    int inputFill = 0;
+    uint8_t deciphered[desBlock];
+    int decipheredCount = 0;
+    int decipheredPosition = 0;
+    uint8_t plain[desBlock];
+    int plainCount = 0;
+    bool finished = false;
+    std::istream* sourceStream;
+    std::ostream* sinkStream;
+    uint8_t keyBytes[desBlock] = {};
+    des_ctx schedule;
 };
 
 DesBuffer::DesBuffer(bool enciphering, std::istream* source, std::ostream* sink, const char* key)
-    : enciphering_(enciphering)
-    , source_(source)
-    , sink_(sink)
+    : enciphers(enciphering)
+    , sourceStream(source)
+    , sinkStream(sink)
 {
     for (int i = 0; key && i < desBlock && key[i]; ++i)
-        key_[i] = static_cast<uint8_t>(key[i]);
+        keyBytes[i] = static_cast<uint8_t>(key[i]);
     // Weak keys are allowed, as the archive format always did: the answer only flags them.
-    des_set_key(&schedule_, key_);
+    des_set_key(&schedule, keyBytes);
 }
 
 DesBuffer::~DesBuffer()
 {
-    final_ = true;
-    if (enciphering_ && sink_ && plainCount_ > 0)
-        sink_->write(reinterpret_cast<const char*>(plain_), plainCount_);
+    finished = true;
+    if (enciphers && sinkStream && plainCount > 0)
+        sinkStream->write(reinterpret_cast<const char*>(plain), plainCount);
 }
 
 // Moves what is left of the buffered input to its front and fills the rest from the source.
 void DesBuffer::refill()
 {
-    int left = inputFill_ - inputPosition_;
-    std::memmove(input_, input_ + inputPosition_, left);
-    inputPosition_ = 0;
-    inputFill_ = left;
-    source_->read(reinterpret_cast<char*>(input_) + left, blockSize - left);
-    inputFill_ += static_cast<int>(source_->gcount());
+    int left = inputFill - inputPosition;
+    std::memmove(input, input + inputPosition, left);
+    inputPosition = 0;
+    inputFill = left;
+    sourceStream->read(reinterpret_cast<char*>(input) + left, blockSize - left);
+    inputFill += static_cast<int>(sourceStream->gcount());
 }
 
 int DesBuffer::readBlock(char* buffer, int size)
 {
-    if (enciphering_ || !source_ || size <= 0)
+    if (enciphers || !sourceStream || size <= 0)
         return 0;
-    int done = std::min(size, decipheredCount_);
-    std::memcpy(buffer, deciphered_ + decipheredPosition_, done);
-    decipheredPosition_ += done;
-    decipheredCount_ -= done;
+    int done = std::min(size, decipheredCount);
+    std::memcpy(buffer, deciphered + decipheredPosition, done);
+    decipheredPosition += done;
+    decipheredCount -= done;
     while (done < size) {
-        if (inputFill_ - inputPosition_ < desBlock)
+        if (inputFill - inputPosition < desBlock)
             refill();
-        int available = inputFill_ - inputPosition_;
+        int available = inputFill - inputPosition;
         int wanted = size - done;
         if (available < desBlock) {
             // The source has ended: what is left is the plain tail.
             int count = std::min(available, wanted);
-            std::memcpy(buffer + done, input_ + inputPosition_, count);
-            inputPosition_ += count;
+            std::memcpy(buffer + done, input + inputPosition, count);
+            inputPosition += count;
             return done + count;
         }
         if (wanted < desBlock) {
-            des_decrypt(&schedule_, desBlock, deciphered_, input_ + inputPosition_);
-            inputPosition_ += desBlock;
-            std::memcpy(buffer + done, deciphered_, wanted);
-            decipheredPosition_ = wanted;
-            decipheredCount_ = desBlock - wanted;
+            des_decrypt(&schedule, desBlock, deciphered, input + inputPosition);
+            inputPosition += desBlock;
+            std::memcpy(buffer + done, deciphered, wanted);
+            decipheredPosition = wanted;
+            decipheredCount = desBlock - wanted;
             return size;
         }
         int whole = std::min(available, wanted) / desBlock * desBlock;
-        des_decrypt(&schedule_, whole, reinterpret_cast<uint8_t*>(buffer) + done, input_ + inputPosition_);
-        inputPosition_ += whole;
+        des_decrypt(&schedule, whole, reinterpret_cast<uint8_t*>(buffer) + done, input + inputPosition);
+        inputPosition += whole;
         done += whole;
     }
     return done;
@@ -112,8 +112,8 @@ void DesBuffer::encipherOut(const char* data, int size)
     const uint8_t* from = reinterpret_cast<const uint8_t*>(data);
     while (size > 0) {
         int piece = std::min(size, blockSize);
-        des_encrypt(&schedule_, piece, input_, from);
-        sink_->write(reinterpret_cast<const char*>(input_), piece);
+        des_encrypt(&schedule, piece, input, from);
+        sinkStream->write(reinterpret_cast<const char*>(input), piece);
         from += piece;
         size -= piece;
     }
@@ -121,25 +121,25 @@ void DesBuffer::encipherOut(const char* data, int size)
 
 int DesBuffer::writeBlock(const char* data, int size)
 {
-    if (!enciphering_ || !sink_ || final_ || size <= 0)
+    if (!enciphers || !sinkStream || finished || size <= 0)
         return 0;
     int used = 0;
-    if (plainCount_ > 0 || size < desBlock) {
-        used = std::min(desBlock - plainCount_, size);
-        std::memcpy(plain_ + plainCount_, data, used);
-        plainCount_ += used;
-        if (plainCount_ < desBlock) {
+    if (plainCount > 0 || size < desBlock) {
+        used = std::min(desBlock - plainCount, size);
+        std::memcpy(plain + plainCount, data, used);
+        plainCount += used;
+        if (plainCount < desBlock) {
             reportWritten(size);
             return size;
         }
-        encipherOut(reinterpret_cast<const char*>(plain_), desBlock);
-        plainCount_ = 0;
+        encipherOut(reinterpret_cast<const char*>(plain), desBlock);
+        plainCount = 0;
     }
     int whole = (size - used) / desBlock * desBlock;
     encipherOut(data + used, whole);
     used += whole;
-    plainCount_ = size - used;
-    std::memcpy(plain_, data + used, plainCount_);
+    plainCount = size - used;
+    std::memcpy(plain, data + used, plainCount);
     reportWritten(size);
     return size;
 }

@@ -20,8 +20,8 @@ int FilterBuffer::writeBlock(const char*, int) { return 0; }
 
 void FilterBuffer::reportWritten(int count)
 {
-    if (owner_)
-        owner_->addWritten(count);
+    if (ownerStream)
+        ownerStream->addWritten(count);
 }
 
 FilterBuffer::int_type FilterBuffer::overflow(int_type c)
@@ -36,10 +36,10 @@ FilterBuffer::int_type FilterBuffer::underflow()
 {
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
-    if (readBlock(&peeked_, 1) != 1)
+    if (readBlock(&peeked, 1) != 1)
         return traits_type::eof();
-    setg(&peeked_, &peeked_, &peeked_ + 1);
-    return traits_type::to_int_type(peeked_);
+    setg(&peeked, &peeked, &peeked + 1);
+    return traits_type::to_int_type(peeked);
 }
 
 FilterBuffer::int_type FilterBuffer::uflow()

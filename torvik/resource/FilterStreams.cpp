@@ -8,9 +8,9 @@
 
 InputFilterStream::InputFilterStream(std::unique_ptr<FilterBuffer> buffer)
     : std::istream(nullptr)
-    , buffer_(std::move(buffer))
+    , streamBuffer(std::move(buffer))
 {
-    rdbuf(buffer_.get());
+    rdbuf(streamBuffer.get());
 }
 
 InputFilterStream::~InputFilterStream() = default;
@@ -25,23 +25,23 @@ int InputFilterStream::read(char* buffer, int size)
 
 OutputFilterStream::OutputFilterStream(std::unique_ptr<FilterBuffer> buffer)
     : std::ostream(nullptr)
-    , buffer_(std::move(buffer))
+    , streamBuffer(std::move(buffer))
 {
-    buffer_->setOwner(this);
-    rdbuf(buffer_.get());
+    streamBuffer->setOwner(this);
+    rdbuf(streamBuffer.get());
 }
 
 OutputFilterStream::~OutputFilterStream()
 {
     // The buffer finishes its pending output into the sink while this stream is still whole.
     rdbuf(nullptr);
-    buffer_.reset();
+    streamBuffer.reset();
 }
 
 int OutputFilterStream::addWritten(int count)
 {
-    written_ += count;
-    return written_;
+    written += count;
+    return written;
 }
 
 int OutputFilterStream::write(const char* data, int size)
@@ -53,11 +53,11 @@ int OutputFilterStream::write(const char* data, int size)
 
 SliceInput::SliceInput(std::istream* source, int length)
     : InputFilterStream(std::make_unique<SliceBuffer>(source, length))
-    , start_(-1)
+    , start(-1)
 {
     // Asked of the buffer directly: tellg would fail a source that already stands at its end.
     if (source && source->rdbuf())
-        start_ = source->rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        start = source->rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
 }
 
 InflateInput::InflateInput(std::istream* source)

@@ -16,8 +16,8 @@ public:
 private:
     int take(int size);
 
-    const char* source_ = nullptr;
-    char* target_ = nullptr;
-    int size_;
-    int position_ = 0;
+    const char* source = nullptr;
+    char* target = nullptr;
+    int length;
+    int position = 0;
 };

@@ -33,36 +33,36 @@ bool isReadableFile(const char* path)
 }  // namespace
 
 ResourceArchive::ResourceArchive(Mode mode, const char* name, std::ostream* out, bool namedFile)
-    : out_(out)
-    , name_(name)
-    , directory_(mode != Mode::looseFiles)
-    , looseFiles_(mode == Mode::looseFiles)
-    , namedFile_(namedFile)
+    : output(out)
+    , archiveName(name)
+    , directory(mode != Mode::looseFiles)
+    , looseFiles(mode == Mode::looseFiles)
+    , namedArchiveFile(namedFile)
 {
-    if (mode == Mode::writing && out_ && out_->fail()) {
+    if (mode == Mode::writing && output && output->fail()) {
         // The file's own open just failed (a named archive): its error says why.
         int error = errno;
         std::string why
-            = namedFile_ && error ? std::generic_category().message(error) : "the stream has failed";
-        ReportError(
-            -1, (std::string("Cannot create the resource archive ") + name_.c_str() + ": " + why).c_str());
-        status_ = -1;
+            = namedArchiveFile && error ? std::generic_category().message(error) : "the stream has failed";
+        ReportError(-1,
+            (std::string("Cannot create the resource archive ") + archiveName.c_str() + ": " + why).c_str());
+        status = -1;
     }
     if (mode != Mode::reading)
         return;
-    std::ifstream file(name_.c_str(), std::ios_base::in | std::ios_base::binary);
-    if (!file.good() || !isReadableFile(name_.c_str())) {
-        std::string why = fileProblem(name_.c_str());
+    std::ifstream file(archiveName.c_str(), std::ios_base::in | std::ios_base::binary);
+    if (!file.good() || !isReadableFile(archiveName.c_str())) {
+        std::string why = fileProblem(archiveName.c_str());
         ReportError(-1,
-            (std::string("Cannot open the resource archive ") + name_.c_str() + ": "
+            (std::string("Cannot open the resource archive ") + archiveName.c_str() + ": "
                 + (why.empty() ? "it cannot be read" : why))
                 .c_str());
-        status_ = -1;
+        status = -1;
         return;
     }
-    readArchiveDirectory(file, directory_);
-    ReportInfo((std::string("Resource archive ") + name_.c_str() + ": " + std::to_string(directory_.count())
-                   + " members")
+    readArchiveDirectory(file, directory);
+    ReportInfo((std::string("Resource archive ") + archiveName.c_str() + ": "
+                   + std::to_string(directory.count()) + " members")
                    .c_str(),
         2);
 }
@@ -70,8 +70,8 @@ ResourceArchive::ResourceArchive(Mode mode, const char* name, std::ostream* out,
 ResourceArchive::~ResourceArchive()
 {
     // Open member chains go before the output, which closes the archive file.
-    openMembers_.clearElements();
-    delete out_;
+    openMembers.clearElements();
+    delete output;
 }
 
 int ResourceArchive::release()
@@ -85,9 +85,9 @@ const char* ResourceArchive::getTypeName() { return "ResourceStream"; }
 
 std::istream* ResourceArchive::open(const char* name)
 {
-    if (out_)
+    if (output)
         return nullptr;
-    return looseFiles_ ? openLooseFile(orEmpty(name)) : openMember(orEmpty(name));
+    return looseFiles ? openLooseFile(orEmpty(name)) : openMember(orEmpty(name));
 }
 
 std::istream* ResourceArchive::openLooseFile(const char* name)
@@ -99,39 +99,39 @@ std::istream* ResourceArchive::openLooseFile(const char* name)
     }
     auto* member = new OpenMember(file);
     member->hold(file);
-    openMembers_.put(member);
+    openMembers.put(member);
     return file;
 }
 
 std::istream* ResourceArchive::openMember(const char* name)
 {
     ArchiveEntry probe{String(name)};
-    auto* entry = static_cast<ArchiveEntry*>(directory_.find(&probe));
+    auto* entry = static_cast<ArchiveEntry*>(directory.find(&probe));
     if (!entry)
         return nullptr;
     // Every member gets a file handle of its own, so members read side by side never move each
     // other's position.
-    auto* file = new std::ifstream(name_.c_str(), std::ios_base::in | std::ios_base::binary);
+    auto* file = new std::ifstream(archiveName.c_str(), std::ios_base::in | std::ios_base::binary);
     if (!file->good()) {
         delete file;
         return nullptr;
     }
     std::vector<std::istream*> layers{file};
-    std::istream* outermost = buildMemberChain(file, *entry, key_.c_str(), layers);
+    std::istream* outermost = buildMemberChain(file, *entry, keyText.c_str(), layers);
     auto* member = new OpenMember(outermost);
     for (std::istream* layer : layers)
         member->hold(layer);
-    openMembers_.put(member);
+    openMembers.put(member);
     return outermost;
 }
 
 int ResourceArchive::close(std::istream* stream)
 {
     PointerKey probe(static_cast<const void*>(stream));
-    Object* member = stream ? openMembers_.find(&probe) : nullptr;
+    Object* member = stream ? openMembers.find(&probe) : nullptr;
     if (!member)
         return 0;
-    openMembers_.remove(member);
+    openMembers.remove(member);
     return 1;
 }
 
@@ -151,7 +151,7 @@ char* ResourceArchive::read(const char* name, char* buffer, int size)
 int ResourceArchive::getSize(const char* name)
 {
     name = orEmpty(name);
-    if (looseFiles_) {
+    if (looseFiles) {
         std::ifstream file(name, std::ios_base::in | std::ios_base::binary);
         if (!file.good() || !isReadableFile(name))
             return -1;
@@ -160,23 +160,23 @@ int ResourceArchive::getSize(const char* name)
         return length < 0 ? -1 : static_cast<int>(std::min<std::streamoff>(length, INT_MAX));
     }
     ArchiveEntry probe{String(name)};
-    auto* entry = static_cast<ArchiveEntry*>(directory_.find(&probe));
+    auto* entry = static_cast<ArchiveEntry*>(directory.find(&probe));
     return entry ? entry->unpackedSize : -1;
 }
 
 int ResourceArchive::setCompression(int on)
 {
-    compression_ = on;
+    compression = on;
     return 0;
 }
 
 int ResourceArchive::setKey(const char* key)
 {
-    key_ = String(orEmpty(key));
+    keyText = String(orEmpty(key));
     return 0;
 }
 
-int ResourceArchive::getStatus() { return status_; }
+int ResourceArchive::getStatus() { return status; }
 
 ResourceStream* newResourceStream()
 {

@@ -40,13 +40,13 @@ private:
     void dropMember(ArchiveEntry* entry, std::streamoff start, bool wroteData);
     void writeHeader(const ArchiveEntry& entry, const char* name, std::streamoff start);
 
-    std::ostream* out_;
-    int status_ = 0;
-    int compression_ = 0;
-    String name_;
-    ObjectHashSet directory_;
-    ObjectHashSet openMembers_{true};
-    int looseFiles_;
-    String key_;
-    bool namedFile_;
+    std::ostream* output;
+    int status = 0;
+    int compression = 0;
+    String archiveName;
+    ObjectHashSet directory;
+    ObjectHashSet openMembers{true};
+    int looseFiles;
+    String keyText;
+    bool namedArchiveFile;
 };

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-SliceBuffer::SliceBuffer(std::istream* source, int limit)
-    : source_(source)
-    , limit_(std::max(limit, 0))
+SliceBuffer::SliceBuffer(std::istream* from, int length)
+    : source(from)
+    , limit(std::max(length, 0))
 {
 }
 
 int SliceBuffer::readBlock(char* buffer, int size)
 {
-    if (!source_ || size <= 0 || consumed_ >= limit_)
+    if (!source || size <= 0 || consumed >= limit)
         return 0;
-    source_->read(buffer, std::min(size, limit_ - consumed_));
-    int got = static_cast<int>(source_->gcount());
-    consumed_ += got;
+    source->read(buffer, std::min(size, limit - consumed));
+    int got = static_cast<int>(source->gcount());
+    consumed += got;
     return got;
 }

@@ -1,4 +1,4 @@
-// The buffer of SliceInput: at most `limit` bytes of a source stream, from where it stands.
+// The buffer of SliceInput: at most `length` bytes of a source stream, from where it stands.
 #pragma once
 
 #include <istream>
@@ -7,12 +7,12 @@
 
 class SliceBuffer : public FilterBuffer {
 public:
-    SliceBuffer(std::istream* source, int limit);
+    SliceBuffer(std::istream* from, int length);
 
     int readBlock(char* buffer, int size) override;
 
 private:
-    std::istream* source_;
-    int limit_;
-    int consumed_ = 0;
+    std::istream* source;
+    int limit;
+    int consumed = 0;
 };

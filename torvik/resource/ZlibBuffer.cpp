@@ -1,8 +1,9 @@
 // Compression and decompression of zlib streams through fixed 4096-byte buffers allocated with
-// the filter: zlib deflates, ISA-L's inflater (two to three times faster than zlib's, with the
-// same Adler-32 check) inflates. Inflating ends at the end of the compressed stream, at a
-// cut-off source and at corrupt data: the count handed out is always the number of good bytes,
-// never negative, and failures are reported with zlib's codes whichever library found them.
+// the filter: zlib deflates, ISA-L's inflater (about twice as fast as zlib's, with the same
+// Adler-32 check) inflates. Reads larger than the buffer inflate straight into the caller's
+// block and take their compressed input in 64 KiB pieces. Inflating ends at the end of the compressed stream,
+// at a cut-off source and at corrupt data: the count handed out is always the number of good bytes, never
+// negative, and failures are reported with zlib's codes whichever library found them.
 #include "resource/ZlibBuffer.h"
 
 #include <cstring>
@@ -14,29 +15,51 @@
 namespace {
 
 constexpr int blockSize = 4096;
+// Every piece of input costs ISA-L a pass over its history at the piece's end and the source a
+// read of its own: large reads take input in pieces this big (a twentieth of their time saved).
+constexpr int bulkSize = 64 << 10;
 
 class InflateBuffer : public FilterBuffer {
 public:
-    explicit InflateBuffer(std::istream* source);
+    explicit InflateBuffer(std::istream* from);
 
     int readBlock(char* buffer, int size) override;
     int writeBlock(const char*, int) override { return 0; }
 
 private:
+    void refill(bool large);
     void end(int code, const char* why);
 
     std::istream* source;
     bool sourceEnded = false;
     bool ended = false;
     char input[blockSize];
+    std::unique_ptr<char[]> bulkInput;  // made at the first large read
     inflate_state state;
 };
 
-InflateBuffer::InflateBuffer(std::istream* source)
-    : source(source)
+InflateBuffer::InflateBuffer(std::istream* from)
+    : source(from)
 {
     isal_inflate_init(&state);
     state.crc_flag = ISAL_ZLIB;
+}
+
+void InflateBuffer::refill(bool large)
+{
+    char* into = input;
+    int piece = blockSize;
+    if (large) {
+        if (!bulkInput)
+            bulkInput = std::make_unique_for_overwrite<char[]>(bulkSize);
+        into = bulkInput.get();
+        piece = bulkSize;
+    }
+    source->read(into, piece);
+    auto got = static_cast<uint32_t>(source->gcount());
+    sourceEnded = got == 0;
+    state.next_in = reinterpret_cast<uint8_t*>(into);
+    state.avail_in = got;
 }
 
 void InflateBuffer::end(int code, const char* why)
@@ -53,13 +76,8 @@ int InflateBuffer::readBlock(char* buffer, int size)
     state.next_out = reinterpret_cast<uint8_t*>(buffer);
     state.avail_out = static_cast<uint32_t>(size);
     while (state.avail_out > 0) {
-        if (state.avail_in == 0 && !sourceEnded) {
-            source->read(input, blockSize);
-            auto got = static_cast<uint32_t>(source->gcount());
-            sourceEnded = got == 0;
-            state.next_in = reinterpret_cast<uint8_t*>(input);
-            state.avail_in = got;
-        }
+        if (state.avail_in == 0 && !sourceEnded)
+            refill(size > blockSize);
         // The inflater may hold decoded bytes of input it took earlier: it is asked even when
         // no new input came.
         uint32_t room = state.avail_out;
@@ -82,7 +100,7 @@ int InflateBuffer::readBlock(char* buffer, int size)
 
 class DeflateBuffer : public FilterBuffer {
 public:
-    explicit DeflateBuffer(std::ostream* sink);
+    explicit DeflateBuffer(std::ostream* to);
     ~DeflateBuffer() override;
 
     int readBlock(char*, int) override { return 0; }
@@ -98,8 +116,8 @@ private:
     std::ostream* sink;
 };
 
-DeflateBuffer::DeflateBuffer(std::ostream* sink)
-    : sink(sink)
+DeflateBuffer::DeflateBuffer(std::ostream* to)
+    : sink(to)
 {
     std::memset(&stream, 0, sizeof stream);
     result = deflateInit(&stream, Z_DEFAULT_COMPRESSION);

@@ -164,13 +164,13 @@ public:
     int read(char* buffer, int size) override
     {
         int n = 0;
-        while (n < size && left_ > 0)
-            buffer[n++] = static_cast<char>('0' + --left_);
+        while (n < size && left > 0)
+            buffer[n++] = static_cast<char>('0' + --left);
         return n;
     }
 
 private:
-    int left_ = 5;
+    int left = 5;
 };
 
 TEST(InputFilter, CallersImplementTheirOwn)

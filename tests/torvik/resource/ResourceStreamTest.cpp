@@ -59,8 +59,8 @@ std::string readMember(ResourceStream* archive, const char* name, int piece = 40
 
 // Made and released around each use.
 struct Archive {
-    explicit Archive(ResourceStream* stream)
-        : stream(stream)
+    explicit Archive(ResourceStream* made)
+        : stream(made)
     {
     }
     Archive(const char* name, int create)

@@ -3,6 +3,7 @@
 // inflates as zlib itself inflates it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -58,13 +59,15 @@ std::string deflated(const std::string& plain, size_t piece)
     return sink.str();
 }
 
-std::string inflateAll(const std::string& compressed, int piece)
+// Inflates `compressed` in requests of the given sizes, taken in turn.
+std::string inflateAll(const std::string& compressed, std::vector<int> pieces)
 {
     MemoryInput memory(compressed.data(), static_cast<int>(compressed.size()));
     InflateInput inflate(&memory);
     std::string out;
-    std::vector<char> buffer(piece);
-    for (;;) {
+    std::vector<char> buffer(*std::max_element(pieces.begin(), pieces.end()));
+    for (size_t turn = 0;; ++turn) {
+        int piece = pieces[turn % pieces.size()];
         int got = inflate.read(buffer.data(), piece);
         EXPECT_GE(got, 0);
         if (got <= 0)
@@ -73,6 +76,15 @@ std::string inflateAll(const std::string& compressed, int piece)
     }
     return out;
 }
+
+std::string inflateAll(const std::string& compressed, int piece)
+{
+    return inflateAll(compressed, std::vector<int>{piece});
+}
+
+// Small and large requests in turn: large ones take their input through another buffer than
+// small ones, and the stream must carry on across every switch.
+const std::vector<int> mixedPieces = {7, 65536, 1, 4097, 4096, 100000};
 
 std::string randomText(size_t size, unsigned seed)
 {
@@ -103,6 +115,16 @@ TEST(InflateInput, AnyPieceSizeGivesTheSameBytes)
     std::string compressed = deflated(plain, 65536);
     for (int piece : {1, 3, 4095, 4096, 4097, 65536})
         EXPECT_EQ(inflateAll(compressed, piece), plain) << piece;
+}
+
+TEST(InflateInput, SmallAndLargeReadsInTurnGiveTheSameBytes)
+{
+    // Compressed to several of the large reads' input pieces.
+    std::string plain = randomText(1500000, 12);
+    std::string compressed = deflated(plain, 65536);
+    ASSERT_GT(compressed.size(), 4u * 65536);
+    EXPECT_EQ(inflateAll(compressed, mixedPieces), plain);
+    EXPECT_EQ(inflateAll(compressed, {65536, 3, 8000, 4096}), plain);
 }
 
 TEST(DeflateOutput, EmptyInputStillMakesACompleteStream)
@@ -265,9 +287,10 @@ TEST(InflateInput, EveryStreamInflatesAsZlibInflatesIt)
     };
     for (const Case& c : cases) {
         auto [expected, wellEnded] = zlibInflate(c.data);
-        for (int piece : {1, 7, 4096, 65536}) {
+        for (const std::vector<int>& pieces : {std::vector<int>{1}, {7}, {4096}, {65536}, mixedPieces}) {
+            int piece = pieces.size() == 1 ? pieces[0] : 0;  // 0: the mixed sizes
             std::filesystem::remove("torvik.log");
-            std::string out = inflateAll(c.data, piece);
+            std::string out = inflateAll(c.data, pieces);
             bool logged = std::filesystem::exists("torvik.log")
                 && testsupport::readText("torvik.log").find("Error") != std::string::npos;
             EXPECT_EQ(logged, !wellEnded) << c.what << ", pieces of " << piece;

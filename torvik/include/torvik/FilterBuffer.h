@@ -21,7 +21,7 @@ public:
     virtual int writeBlock(const char* data, int size);
 
     // The output stream whose written counter this buffer raises (null for input streams).
-    void setOwner(OutputFilter* owner) { owner_ = owner; }
+    void setOwner(OutputFilter* owner) { ownerStream = owner; }
 
 protected:
     // Raises the owner's written counter by `count` when there is an owner.
@@ -35,6 +35,6 @@ protected:
     std::streamsize xsputn(const char* data, std::streamsize size) override;
 
 private:
-    OutputFilter* owner_ = nullptr;
-    char peeked_ = 0;
+    OutputFilter* ownerStream = nullptr;
+    char peeked = 0;
 };

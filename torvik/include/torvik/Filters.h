@@ -25,7 +25,7 @@ protected:
     explicit InputFilterStream(std::unique_ptr<FilterBuffer> buffer);
 
 private:
-    std::unique_ptr<FilterBuffer> buffer_;
+    std::unique_ptr<FilterBuffer> streamBuffer;
 };
 
 // The common part of the output filters: a standard output stream with a written counter.
@@ -36,15 +36,15 @@ public:
     // The standard unformatted write; answers `size`.
     int write(const char* data, int size) override;
     // The bytes the buffer accepted so far.
-    int getWritten() const { return written_; }
+    int getWritten() const { return written; }
 
 protected:
     // An output stream writing through `buffer`, which it owns.
     explicit OutputFilterStream(std::unique_ptr<FilterBuffer> buffer);
 
 private:
-    int written_ = 0;
-    std::unique_ptr<FilterBuffer> buffer_;
+    int written = 0;
+    std::unique_ptr<FilterBuffer> streamBuffer;
 };
 
 // A window of at most `length` bytes (none when length < 1) of `source`, from where it stands.
@@ -53,10 +53,10 @@ public:
     // The window of `length` bytes from where `source` stands now.
     SliceInput(std::istream* source, int length);
     // Where the source stood when the window was made (-1 when it could not tell).
-    std::streamoff getStart() const { return start_; }
+    std::streamoff getStart() const { return start; }
 
 private:
-    std::streamoff start_;
+    std::streamoff start;
 };
 
 // The bytes of the zlib stream that `source` holds; a corrupt or cut stream ends early.
