@@ -1,14 +1,17 @@
 // The DirectDraw stand-in on the real sdl backend, headless: what is blitted to a windowed
 // primary reaches the window's surface, converted to the window's format; a frame shown in a
-// window of another shape keeps its own, centred between black bars.
+// window of another shape keeps its own, centred between black bars, and the mouse over it is
+// reported in the frame's own pixels.
 #include "backend/Display.h"
 #include "backend/sdl/SdlHost.h"
 #include "platform/ddraw.h"
 #include "platform/host.h"
 
 #include <SDL.h>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +32,27 @@ std::vector<int> shownAt(SDL_Window* native, int x, int y)
     SDL_GetRGB(pixel, shown->format, &r, &g, &b);
     return {r, g, b};
 }
+// Moves SDL's mouse to (x, y) of the window and answers where WM_MOUSEMOVE says it went.
+std::pair<int, int> mouseAt(HWND window, int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(platform::sdl::windowOf(window));
+    event.motion.x = x;
+    event.motion.y = y;
+    EXPECT_EQ(SDL_PushEvent(&event), 1);
+    MSG msg;
+    for (int i = 0; i < 100; ++i) {
+        while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE))
+            if (msg.message == WM_MOUSEMOVE)
+                return {static_cast<int16_t>(msg.lParam & 0xFFFF),
+                    static_cast<int16_t>(msg.lParam >> 16 & 0xFFFF)};
+        SDL_Delay(1);
+    }
+    ADD_FAILURE() << "no WM_MOUSEMOVE for " << x << ", " << y;
+    return {-1, -1};
+}
+
 }  // namespace
 
 TEST(SdlPresent, AFrameOfAnotherShapeIsLetterboxed)
@@ -78,6 +102,16 @@ TEST(SdlPresent, AFrameOfAnotherShapeIsLetterboxed)
                 bool inside = x >= c.shownLeft && x < c.shownRight && y >= c.shownTop && y < c.shownBottom;
                 ASSERT_EQ(shownAt(native, x, y), inside ? redPixel : black) << x << ", " << y;
             }
+
+        // The mouse is reported in the frame's pixels: a quarter into the picture is a quarter
+        // into the frame, its last pixel the frame's last, a point on a bar the nearest edge.
+        int quarterX = c.shownLeft + (c.shownRight - c.shownLeft) / 4;
+        int quarterY = c.shownTop + (c.shownBottom - c.shownTop) / 4;
+        std::pair<int, int> quarter = mouseAt(window, quarterX, quarterY);
+        EXPECT_NEAR(quarter.first, 16, 1);
+        EXPECT_NEAR(quarter.second, 12, 1);
+        EXPECT_EQ(mouseAt(window, c.shownRight - 1, c.shownBottom - 1), std::make_pair(63, 47));
+        EXPECT_EQ(mouseAt(window, 0, 0), std::make_pair(0, 0));
     }
     DestroyWindow(window);
 }

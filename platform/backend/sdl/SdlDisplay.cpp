@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::sdl {
@@ -98,6 +100,7 @@ public:
             SDL_SetWindowFullscreen(native, 0);
         std::lock_guard<std::mutex> guard(lock);
         activeMode = DisplayMode{};
+        placements.erase(window);
     }
 
     void present(HWND window, const FrameView& frame) override
@@ -109,6 +112,7 @@ public:
         SDL_Surface* target = SDL_GetWindowSurface(native);
         if (!target)
             return;
+        std::optional<Placement> scaled;
         bool direct = target->w == frame.width && target->h == frame.height
             && (target->format->format == SDL_PIXELFORMAT_RGB888
                 || target->format->format == SDL_PIXELFORMAT_ARGB8888);
@@ -131,10 +135,29 @@ public:
                 SDL_Rect shown = fitted(frame.width, frame.height, target->w, target->h);
                 fillBars(target, shown);
                 SDL_BlitScaled(source, nullptr, target, &shown);
+                scaled = Placement{shown, frame.width, frame.height};
             }
             SDL_FreeSurface(source);
         }
         SDL_UpdateWindowSurface(native);
+        std::lock_guard<std::mutex> guard(lock);
+        if (scaled)
+            placements[window] = *scaled;
+        else
+            placements.erase(window);
+    }
+
+    void toFrame(HWND window, int& x, int& y)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = placements.find(window);
+        if (found == placements.end())
+            return;
+        const Placement& p = found->second;
+        x = static_cast<int>(
+            std::clamp<int64_t>((int64_t{x} - p.shown.x) * p.frameWidth / p.shown.w, 0, p.frameWidth - 1));
+        y = static_cast<int>(
+            std::clamp<int64_t>((int64_t{y} - p.shown.y) * p.frameHeight / p.shown.h, 0, p.frameHeight - 1));
     }
 
 private:
@@ -144,17 +167,28 @@ private:
             list.push_back(r);
     }
 
+    // Where a scaled frame stands in its window, for mapping the mouse back.
+    struct Placement {
+        SDL_Rect shown;
+        int frameWidth, frameHeight;
+    };
+
     std::mutex lock;
     DisplayMode activeMode;
+    std::unordered_map<HWND, Placement> placements;
     std::vector<uint32_t> staging;
 };
 
+SdlDisplay& display()
+{
+    static SdlDisplay instance;
+    return instance;
+}
+
 }  // namespace
 
-DisplayBackend& displayBackend()
-{
-    static SdlDisplay display;
-    return display;
-}
+DisplayBackend& displayBackend() { return display(); }
+
+void windowToFrame(HWND window, int& x, int& y) { display().toFrame(window, x, y); }
 
 }  // namespace platform::sdl

@@ -126,7 +126,9 @@ void postMouseButton(HWND window, const SDL_MouseButtonEvent& event)
     default:
         return;
     }
-    host::post(window, message, mouseKeys(), pointParam(event.x, event.y));
+    int x = event.x, y = event.y;
+    windowToFrame(window, x, y);
+    host::post(window, message, mouseKeys(), pointParam(x, y));
 }
 
 void translate(const SDL_Event& event)
@@ -152,8 +154,11 @@ void translate(const SDL_Event& event)
                 host::post(window, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*c)), 1);
         break;
     case SDL_MOUSEMOTION:
-        if (HWND window = handleOf(event.motion.windowID))
-            host::post(window, WM_MOUSEMOVE, mouseKeys(), pointParam(event.motion.x, event.motion.y));
+        if (HWND window = handleOf(event.motion.windowID)) {
+            int x = event.motion.x, y = event.motion.y;
+            windowToFrame(window, x, y);
+            host::post(window, WM_MOUSEMOVE, mouseKeys(), pointParam(x, y));
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -26,6 +26,10 @@ void addEventObserver(EventObserver observer);
 
 // The service families.
 DisplayBackend& displayBackend();
+// A point of the window in the pixels of the frame last shown in it: a frame scaled or
+// letterboxed into the window maps back to its own coordinates, a point on a bar to the nearest
+// edge of the picture. Unchanged while the frame fills the window pixel for pixel.
+void windowToFrame(HWND window, int& x, int& y);
 std::unique_ptr<input::InputBackend> createInput();
 // SDL's default output device; null when there is none.
 std::unique_ptr<AudioOutput> openAudio(AudioSource& source, const AudioFormat& format);
