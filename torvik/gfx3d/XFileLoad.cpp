@@ -17,6 +17,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -33,6 +34,8 @@ struct XLoadContext {
     int smooth;
     int unnamedMaterials = 0;
     std::size_t nodes = 0;
+    // The builder's materials by name, which the load keeps unique.
+    std::unordered_map<std::string, std::size_t> materialsByName;
 };
 
 enum class XKind { Mesh, Normals, MaterialList, Material, TextureCoords, TextureName, Matrix, Other };
@@ -210,14 +213,7 @@ HRESULT readMaterial(XNode& node)
     if (const HRESULT result = node.data->GetName(name.data(), &length); result != DXFILE_OK)
         return result;
     name.resize(std::strlen(name.c_str()));
-    if (name.empty()) {
-        char digits[32];
-        const float counter = static_cast<float>(node.context->unnamedMaterials++);
-        const auto end
-            = std::to_chars(digits, digits + sizeof digits, counter, std::chars_format::general, 6).ptr;
-        name = "Mat" + std::string(digits, end);
-    }
-    node.name = name;
+    node.name = name.empty() ? automaticName(*node.context) : name;
     if (node.reference)
         return DXFILE_OK;
     Reader in(nullptr, 0);
@@ -331,21 +327,38 @@ void finishMaterialList(XNode& node)
             node.faceMaterials[f] = node.children[node.faceIndex[f]]->name;
 }
 
-// Exporters repeat a shared material inline in every mesh that uses it. An exact repeat of a
-// material the builder has under that name already is the same material: adding it again would
-// only make the faces of that name belong to both (the first keeps them, with an error line for
-// every face).
+bool sameMaterial(const BuilderMaterial& known, const D3DMATERIAL& record, Texture* texture, int smooth)
+{
+    return known.frames.size() == 1 && known.texture == texture && known.smooth == smooth
+        && std::memcmp(&known.frames[0], &record, sizeof record) == 0;
+}
+
+// Faces find their material by name, so the names the load gives the builder stay unique.
+// Exporters repeat a shared material inline in every mesh that uses it: an exact repeat under a
+// name the builder has is that material and is not added again. A different material under a
+// name already taken (heli.x has two greys) is added as name#2, name#3, ... ('#' starts a comment
+// in text files, so no name of the file can clash); its list's faces follow the node's new name.
+// References by name reach the first definition, which keeps the plain name.
 void addMaterial(XNode& node)
 {
-    MeshBuilderImpl& builder = *node.context->builder;
+    XLoadContext& context = *node.context;
+    MeshBuilderImpl& builder = *context.builder;
     const XNode* textureName = node.lastChild(XKind::TextureName);
     Texture* texture = textureName ? textureName->texture : nullptr;
-    for (const BuilderMaterial& known : builder.getMaterials())
-        if (known.name == node.name && known.frames.size() == 1 && known.texture == texture
-            && known.smooth == node.context->smooth
-            && std::memcmp(&known.frames[0], &node.record, sizeof node.record) == 0)
+    std::string name = node.name;
+    for (int repeat = 2;; ++repeat) {
+        const auto known = context.materialsByName.find(name);
+        if (known == context.materialsByName.end())
+            break;
+        if (sameMaterial(builder.getMaterials()[known->second], node.record, texture, context.smooth)) {
+            node.name = name;
             return;
-    builder.addMaterial(node.name.c_str(), &node.record, texture, node.context->smooth);
+        }
+        name = node.name + "#" + std::to_string(repeat);
+    }
+    node.name = name;
+    context.materialsByName.emplace(name, builder.getMaterials().size());
+    builder.addMaterial(name.c_str(), &node.record, texture, context.smooth);
 }
 
 void finish(XNode& node)
@@ -450,7 +463,7 @@ long loadXFile(const char* fileName, Mesh*& mesh, TextureCache* cache, const Mat
     auto* builder = static_cast<MeshBuilderImpl*>(newMeshBuilder());
     if (!builder)
         return DXFILEERR_BADALLOC;
-    XLoadContext context{builder, placement, cache ? cache : getTextureCache(), smooth};
+    XLoadContext context{builder, placement, cache ? cache : getTextureCache(), smooth, 0, 0, {}};
     XNode root;
     root.context = &context;
     const HRESULT result = walkFile(fileName, root);

@@ -142,11 +142,19 @@ TEST_F(XLoadTest, AMaterialRepeatedExactlyInEveryMeshIsAddedOnce)
     EXPECT_EQ(same->getMaterialIndexCounts()[0], 6);
     EXPECT_FALSE(logged("-1 Error: Finalize: Double   Face <-> Material"));
 
-    // Two different materials of one name stay two; the faces of that name go to the first.
-    MeshImpl* clash = load(header + triangle + red + "} }\n" + triangle + darker + "} }\n");
+    // Two different materials of one name stay two, each with the faces of its own list; a third
+    // mesh repeating the second red uses it, and a reference by name reaches the first.
+    MeshImpl* clash = load(header + triangle + red + "} }\n" + triangle + darker + "} }\n" + triangle + darker
+        + "} }\n" + triangle + "{ red } } }\n");
     ASSERT_NE(clash, nullptr);
-    EXPECT_EQ(clash->getMaterialCount(), 2);
-    EXPECT_EQ(clash->getMaterialIndexCounts()[0], 6);
+    ASSERT_EQ(clash->getMaterialCount(), 2);
+    EXPECT_EQ(clash->materialAt(0).getName(), "red");
+    EXPECT_EQ(clash->materialAt(1).getName(), "red#2");
+    EXPECT_EQ(clash->getMaterialIndexCounts(), (std::vector<int>{6, 6}));
+    D3DMATERIAL record{};
+    clash->materialAt(1).getFrameData(&record, 0);
+    EXPECT_EQ(record.diffuse.r, 0.5f);
+    EXPECT_FALSE(logged("-1 Error: Finalize: Double   Face <-> Material"));
 }
 
 TEST_F(XLoadTest, MatricesInsideMeshesApplyAndFrameMatricesDoNot)
