@@ -76,11 +76,12 @@ public:
         }
         return ahead;
     }
-    Token take()
+    // The next token, valid until the following peek or take (the caller may move its text).
+    Token& take()
     {
         peek();
         peeked = false;
-        return std::move(ahead);
+        return ahead;
     }
     int floatSize() const { return floatBytes; }
 

@@ -81,8 +81,7 @@ public:
                 result = parseTemplate();
             } else if (kind == Tok::Name) {
                 auto object = std::make_unique<DataObject>();
-                const Token type = lexer.take();
-                result = parseObject(*object, type, 0);
+                result = parseObject(*object, findTemplate(lexer.take().text), 0);
                 if (result == DXFILE_OK && file)
                     file->objects.push_back(std::move(object));
             }
@@ -93,6 +92,12 @@ public:
 
 private:
     bool expect(Tok kind) { return lexer.take().kind == kind; }
+
+    std::shared_ptr<const Template> findTemplate(const std::string& name) const
+    {
+        const auto found = templates.find(templateKey(name));
+        return found == templates.end() ? nullptr : found->second;
+    }
 
     HRESULT parseTemplate()
     {
@@ -160,26 +165,26 @@ private:
         return DXFILE_OK;
     }
 
-    HRESULT parseObject(DataObject& object, const Token& type, int depth)
+    // An object of the template `type` (null: one the parser does not know), after its
+    // identifier.
+    HRESULT parseObject(DataObject& object, std::shared_ptr<const Template> type, int depth)
     {
         if (depth > maxDepth)
             return DXFILEERR_PARSEERROR;
+        object.type = std::move(type);
         if (lexer.peek().kind == Tok::Name)
-            object.name = lexer.take().text;
+            object.name = std::move(lexer.take().text);
         if (!expect(Tok::OBrace))
             return DXFILEERR_PARSEERROR;
         if (lexer.peek().kind == Tok::Guid)
             object.id = lexer.take().guid;
-        const auto found = templates.find(templateKey(type.text));
-        if (found != templates.end())
-            object.type = found->second;
         if (file && !object.name.empty())
             file->byName.emplace(object.name, &object);
         if (file && !(object.id == GUID{}))
             file->byId.emplace_back(object.id, &object);
 
         for (;;) {
-            Token token = lexer.take();
+            Token& token = lexer.take();
             switch (token.kind) {
             case Tok::Number:
             case Tok::Integer:
@@ -199,7 +204,7 @@ private:
             case Tok::Name: {
                 Child child;
                 child.object = std::make_unique<DataObject>();
-                const HRESULT result = parseObject(*child.object, token, depth + 1);
+                const HRESULT result = parseObject(*child.object, findTemplate(token.text), depth + 1);
                 if (result != DXFILE_OK)
                     return result;
                 object.children.push_back(std::move(child));
@@ -207,7 +212,7 @@ private:
             }
             case Tok::OBrace: {
                 Child child;
-                Token target = lexer.take();
+                Token& target = lexer.take();
                 if (target.kind == Tok::Name) {
                     child.name = std::move(target.text);
                     if (lexer.peek().kind == Tok::Guid)

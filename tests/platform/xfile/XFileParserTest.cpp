@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -249,6 +250,40 @@ TEST(XFileParser, DataIsLaidOutByTemplate)
     mesh->Release();
     IDirectXFileData* none = nullptr;
     EXPECT_EQ(enumerator->GetNextDataObject(&none), DXFILEERR_NOMOREOBJECTS);
+    enumerator->Release();
+}
+
+TEST(XFileParser, TextNumbersAreReadAsTheCLibraryReadsThem)
+{
+    // Plain decimals, exponents, long mantissas, powers of ten past the exact ones, signed zeros
+    // and the "1.#IND" of some exporters: each is the double strtod makes of the same text.
+    const std::vector<std::string> numbers = {"0", "-0.000000", "1.5", "136.430000", "0.771400", "-0.399825",
+        "1e-3", "1E+5", "-2.5e10", ".5", "-.25", "5.", "+7", "123456789012345678", "0.1234567890123456789",
+        "9007199254740992", "9007199254740993", "1e22", "1e23", "4.35e-22", "4.35e-23", "1e300", "1e-300",
+        "3.14159265358979323846", "-1.#IND00", "2.2250738585072014e-308", "0.30000000000000004"};
+    std::string file = "xof 0303txt 0032\ntemplate Numbers { <11111111-2222-3333-4444-555555555556> DWORD n; "
+                       "array DOUBLE v[n]; }\nNumbers { "
+        + std::to_string(numbers.size()) + ";";
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        file += " " + numbers[i] + (i + 1 < numbers.size() ? "," : ";");
+    file += " }\n";
+    Parser parser;
+    IDirectXFileEnumObject* enumerator = nullptr;
+    ASSERT_EQ(parser.open(file, &enumerator), DXFILE_OK);
+    IDirectXFileData* data = nullptr;
+    ASSERT_EQ(enumerator->GetNextDataObject(&data), DXFILE_OK);
+    DWORD size = 0;
+    void* bytes = nullptr;
+    ASSERT_EQ(data->GetData("v", &size, &bytes), DXFILE_OK);
+    ASSERT_EQ(size, numbers.size() * 8);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string& text = numbers[i];
+        const double expected = std::strtod(text.c_str(), nullptr);
+        double read;
+        std::memcpy(&read, static_cast<const char*>(bytes) + i * 8, 8);
+        EXPECT_EQ(std::memcmp(&read, &expected, 8), 0) << text << ": " << read << " for " << expected;
+    }
+    data->Release();
     enumerator->Release();
 }
 
