@@ -24,7 +24,7 @@ constexpr Keyword keywords[]
         {"STRING", Tok::Lpstr}, {"LPSTR", Tok::Lpstr}, {"UNICODE", Tok::Unicode}, {"CSTRING", Tok::Cstring}};
 
 // Character classes of the text form, one table lookup per byte.
-enum : std::uint8_t { space = 1, nameStart = 2, nameChar = 4, digit = 8 };
+enum : std::uint8_t { space = 1, nameStart = 2, nameChar = 4, digit = 8, separator = 16 };
 constexpr std::array<std::uint8_t, 256> classes = [] {
     std::array<std::uint8_t, 256> table{};
     for (int c : {' ', '\t', '\r', '\n', '\0'})
@@ -37,6 +37,7 @@ constexpr std::array<std::uint8_t, 256> classes = [] {
     }
     for (int c : {'-', '.', '+'})
         table[c] = nameChar;
+    table[','] = table[';'] = separator;
     return table;
 }();
 
@@ -139,8 +140,9 @@ void Lexer::read(Token& token)
 
 void Lexer::readText(Token& token)
 {
+    const std::uint8_t skipped = separatorsSkipped ? space | separator : space;
     for (;;) {
-        while (p < end && is(*p, space))
+        while (p < end && is(*p, skipped))
             ++p;
         if (p < end && (*p == '#' || (*p == '/' && p + 1 < end && p[1] == '/'))) {
             while (p < end && *p != '\n')

@@ -84,6 +84,9 @@ public:
         return ahead;
     }
     int floatSize() const { return floatBytes; }
+    // Inside data objects commas and semicolons carry nothing; the text form then passes over
+    // them with the blanks instead of handing each one out (from the next token read on).
+    void skipSeparators(bool skip) { separatorsSkipped = skip; }
 
 private:
     void read(Token& token);
@@ -95,6 +98,7 @@ private:
     bool binary;
     int floatBytes;
     bool peeked = false;
+    bool separatorsSkipped = false;
     Token ahead;
 };
 

@@ -101,6 +101,7 @@ private:
 
     HRESULT parseTemplate()
     {
+        lexer.skipSeparators(false);
         auto made = std::make_shared<Template>();
         Token name = lexer.take();
         if (name.kind != Tok::Name || !expect(Tok::OBrace))
@@ -172,6 +173,7 @@ private:
         if (depth > maxDepth)
             return DXFILEERR_PARSEERROR;
         object.type = std::move(type);
+        lexer.skipSeparators(true);
         if (lexer.peek().kind == Tok::Name)
             object.name = std::move(lexer.take().text);
         if (!expect(Tok::OBrace))
