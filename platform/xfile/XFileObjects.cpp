@@ -247,6 +247,18 @@ public:
     {
         if (!data)
             return DXFILEERR_BADVALUE;
+        // Every load registers the standard block: it is parsed once for the process.
+        if (data == D3DRM_XTEMPLATES && size == D3DRM_XTEMPLATE_BYTES) {
+            static const TemplateTable standard = [] {
+                TemplateTable table;
+                parse(reinterpret_cast<const std::uint8_t*>(D3DRM_XTEMPLATES), D3DRM_XTEMPLATE_BYTES, table,
+                    nullptr);
+                return table;
+            }();
+            for (const auto& [key, type] : standard)
+                templates.insert_or_assign(key, type);
+            return DXFILE_OK;
+        }
         TemplateTable added = templates;
         const HRESULT result = parse(static_cast<const std::uint8_t*>(data), size, added, nullptr);
         if (result == DXFILE_OK)
