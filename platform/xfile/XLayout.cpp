@@ -4,6 +4,7 @@
 // ask for more memory than its own values justify.
 #include "xfile/XModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,14 +27,18 @@ public:
     HRESULT run()
     {
         const Template& type = *object.type;
+        // No value lays out to more than a double or a pointer: the data fits in this, and
+        // shrinks to what was written.
+        object.data.resize(object.values.size() * std::max(sizeof(double), sizeof(const char*)));
         std::vector<double> scalars(type.members.size(), 0);
         for (std::size_t k = 0; k < type.members.size(); ++k) {
-            const std::size_t offset = object.data.size();
+            const std::size_t offset = at;
             const HRESULT result = member(type.members[k], scalars, k, 0);
             if (result != DXFILE_OK)
                 return result;
-            object.spans.push_back({type.members[k].name, offset, object.data.size() - offset});
+            object.spans.push_back({type.members[k].name, offset, at - offset});
         }
+        object.data.resize(at);
         return DXFILE_OK;
     }
 
@@ -58,6 +63,46 @@ private:
         return false;
     }
 
+    // The primitive types of one element of `type`, in order, when all its members are
+    // primitives, arrays of fixed size or nested templates of the same kind (a Vector, a
+    // Matrix4x4); null for any other, which the general path lays out member by member.
+    const std::vector<Type>* fixedTypes(const Template& type)
+    {
+        for (const auto& [known, types] : fixed)
+            if (known == &type)
+                return types.empty() ? nullptr : &types;
+        std::vector<Type> types;
+        if (!flatten(type, types, 0))
+            types.clear();
+        fixed.emplace_back(&type, std::move(types));
+        return fixed.back().second.empty() ? nullptr : &fixed.back().second;
+    }
+
+    bool flatten(const Template& type, std::vector<Type>& out, int nesting) const
+    {
+        constexpr std::size_t most = 4096;
+        if (nesting > maxNesting || type.members.empty())
+            return false;
+        for (const Member& m : type.members) {
+            std::uint64_t count = 1;
+            for (const Dimension& d : m.dimensions) {
+                if (d.member >= 0 || (count *= d.count) > most)
+                    return false;
+            }
+            if (m.type != Type::Template) {
+                out.insert(out.end(), count, m.type);
+            } else {
+                const Template* inner = find(m.typeName);
+                for (std::uint64_t i = 0; i < count; ++i)
+                    if (!inner || !flatten(*inner, out, nesting + 1))
+                        return false;
+            }
+            if (out.size() > most)
+                return false;
+        }
+        return !out.empty();
+    }
+
     HRESULT member(const Member& m, std::vector<double>& scalars, std::size_t index, int nesting)
     {
         if (nesting > maxNesting)
@@ -78,6 +123,8 @@ private:
             return DXFILE_OK;
         if (count > object.values.size() - next)
             return DXFILEERR_BADARRAYSIZE;
+        if (const std::vector<Type>* types = type ? fixedTypes(*type) : nullptr)
+            return fixedElements(*types, count);
         for (std::uint64_t i = 0; i < count; ++i) {
             if (type) {
                 std::vector<double>& inner = scratch[nesting + 1];
@@ -101,11 +148,23 @@ private:
         return DXFILE_OK;
     }
 
+    // `count` elements of a fixed template, value after value.
+    HRESULT fixedElements(const std::vector<Type>& types, std::uint64_t count)
+    {
+        for (std::uint64_t i = 0; i < count; ++i)
+            for (const Type t : types) {
+                if (next >= object.values.size())
+                    return DXFILEERR_NOMOREDATA;
+                if (const HRESULT result = primitive(t, object.values[next++]); result != DXFILE_OK)
+                    return result;
+            }
+        return DXFILE_OK;
+    }
+
     template <typename T> void put(T value)
     {
-        const std::size_t at = object.data.size();
-        object.data.resize(at + sizeof value);
         std::memcpy(object.data.data() + at, &value, sizeof value);
+        at += sizeof value;
     }
 
     // An integer of type T from a number, clamped to T's range (NaN becomes 0).
@@ -168,6 +227,8 @@ private:
     DataObject& object;
     const TemplateTable& templates;
     std::size_t next = 0;
+    std::size_t at = 0;
+    std::vector<std::pair<const Template*, std::vector<Type>>> fixed;
     // The member values of the template elements being laid out, one list per nesting level.
     std::vector<std::vector<double>> scratch;
 };
