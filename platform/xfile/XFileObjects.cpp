@@ -237,7 +237,9 @@ public:
         }
         auto file = std::make_shared<File>();
         file->templates = templates;
-        const HRESULT result = parse(begin, size, file->templates, file.get());
+        HRESULT result = parse(begin, size, file->templates, file.get());
+        if (result == DXFILE_OK)
+            result = checkSkins(*file);
         if (result != DXFILE_OK)
             return result;
         *enumerator = new (std::nothrow) FileEnumerator(std::move(file));

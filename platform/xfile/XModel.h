@@ -83,6 +83,10 @@ struct File {
 // objects are kept there (the templates they name looked up in `templates`).
 HRESULT parse(const std::uint8_t* bytes, std::size_t size, TemplateTable& templates, File* file);
 
+// DXFILEERR_BADFILE when a SkinWeights child of a mesh names a vertex the mesh does not have or
+// does not give one weight per index; the result of laying it out when that fails.
+HRESULT checkSkins(File& file);
+
 // Inflates the MSZIP blocks that follow a compressed file's header into `out`.
 HRESULT inflateBlocks(const std::uint8_t* bytes, std::size_t size, std::vector<std::uint8_t>& out);
 

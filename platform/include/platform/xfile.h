@@ -90,7 +90,8 @@ struct IDirectXFileEnumObject : IUnknown {
 // The parser: its templates and the files opened with them.
 struct IDirectXFile : IUnknown {
     // Parses the whole file (templates, then data objects); the first failure is returned
-    // (DXFILEERR_FILENOTFOUND, DXFILEERR_BADFILETYPE, DXFILEERR_PARSEERROR, ...).
+    // (DXFILEERR_FILENOTFOUND, DXFILEERR_BADFILETYPE, DXFILEERR_PARSEERROR, ...). A mesh's skin
+    // weights naming vertices it does not have make the file DXFILEERR_BADFILE.
     virtual HRESULT CreateEnumObject(void* source, DWORD options, IDirectXFileEnumObject** enumerator) = 0;
     // Adds the templates of an X file held in memory (data objects in it are ignored).
     virtual HRESULT RegisterTemplates(void* data, DWORD size) = 0;

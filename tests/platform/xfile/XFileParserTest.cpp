@@ -332,6 +332,35 @@ TEST(XFileParser, BadInputIsRefusedWithItsResult)
     }
 }
 
+TEST(XFileParser, SkinWeightsNamingVerticesTheMeshHasNotAreRefused)
+{
+    const std::string header = "xof 0303txt 0032\n";
+    const std::string mesh = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n";
+    const std::string offset = " 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
+    // A skin template of a file's own that gives the weights a count of their own.
+    const std::string uneven
+        = "template SkinWeights { <6F0D123B-BAD2-4167-A0D0-80224F25FABB> STRING name; "
+          "DWORD nWeights; array DWORD vertexIndices[nWeights]; DWORD m; array FLOAT weights[m]; }\n";
+    const struct {
+        std::string file;
+        HRESULT result;
+    } cases[] = {
+        {header + mesh + "SkinWeights { \"Bone\"; 3; 0, 1, 2; 1, 0.5, 0.25;" + offset + "}", DXFILE_OK},
+        {header + mesh + "SkinWeights { \"Bone\"; 2; 2, 3; 1, 1;" + offset + "}", DXFILEERR_BADFILE},
+        {header + mesh + "SkinWeights { \"Bone\"; 2; 0, 1; 1;" + offset + "}", DXFILEERR_NOMOREDATA},
+        {header + uneven + mesh + "SkinWeights { \"Bone\"; 2; 0, 1; 1; 1.0; } }", DXFILEERR_BADFILE},
+        {header + uneven + mesh + "SkinWeights { \"Bone\"; 2; 0, 1; 2; 1.0, 1.0; } }", DXFILE_OK},
+    };
+    Parser parser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        IDirectXFileEnumObject* enumerator = nullptr;
+        EXPECT_EQ(parser.open(c.file, &enumerator), c.result);
+        if (enumerator)
+            enumerator->Release();
+    }
+}
+
 TEST(XFileParser, EverySampleParsesOrIsRefused)
 {
     // Every prefix of the compressed cube, and the cube with its one corrupted byte, too.
@@ -344,6 +373,8 @@ TEST(XFileParser, EverySampleParsesOrIsRefused)
         const HRESULT result = walkFile(parser, testsupport::readText(entry.path()), out);
         if (entry.path().filename() == "OV_GetNextToken")
             EXPECT_NE(result, DXFILE_OK);
+        else if (entry.path().filename() == "malformed_skinweights_oob.x")
+            EXPECT_EQ(result, DXFILEERR_BADFILE);
         else
             EXPECT_EQ(result, DXFILE_OK);
     }

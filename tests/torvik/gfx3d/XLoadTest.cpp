@@ -226,11 +226,15 @@ TEST_F(XLoadTest, EverySampleLoadsOrIsRefusedAndAgreesWithAssimp)
             EXPECT_EQ(mesh, reinterpret_cast<Mesh*>(1));
             continue;
         }
+        // Its skin weights name a vertex far past the cube's 24.
+        if (entry.path().filename() == "malformed_skinweights_oob.x") {
+            EXPECT_EQ(result, DXFILEERR_BADFILE);
+            EXPECT_EQ(mesh, reinterpret_cast<Mesh*>(1));
+            continue;
+        }
         ASSERT_EQ(result, 0);
         ASSERT_NE(mesh, nullptr);
         meshes.push_back(mesh);
-        if (entry.path().filename() == "malformed_skinweights_oob.x")
-            continue;
 
         // Every vertex is used: no mesh went in twice (a frame referred to by an animation).
         auto* ours = static_cast<MeshImpl*>(mesh);
