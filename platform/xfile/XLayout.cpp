@@ -1,8 +1,11 @@
 // Lays a data object's values out by its template: primitives packed without padding, arrays
 // sized by constants or by earlier members, nested templates inline, strings as pointers into the
-// object. Each array is checked against the values left before it is filled, so a file cannot
-// ask for more memory than its own values justify.
+// object (UNICODE ones converted to wide text through the host's code page). Each array is
+// checked against the values left before it is filled, so a file cannot ask for more memory than
+// its own values justify.
 #include "xfile/XModel.h"
+
+#include "platform/host.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +186,7 @@ private:
 
     HRESULT primitive(Type type, const Value& value)
     {
-        if ((type == Type::String) != (value.text >= 0))
+        if ((type == Type::String || type == Type::Unicode) != (value.text >= 0))
             return DXFILEERR_BADVALUE;
         switch (type) {
         case Type::Word:
@@ -218,9 +221,32 @@ private:
         case Type::String:
             put(object.strings[value.text].c_str());
             break;
+        case Type::Unicode:
+            return putWide(object.strings[value.text]);
         case Type::Template:
             return DXFILEERR_BADTYPE;
         }
+        return DXFILE_OK;
+    }
+
+    // The text in the platform's code page as terminated UTF-16; text that is not valid in the
+    // code page is a bad value.
+    HRESULT putWide(const std::string& text)
+    {
+        if (text.size() > std::size_t(std::numeric_limits<int>::max()) - 1)
+            return DXFILEERR_BADVALUE;
+        // No byte of the code page makes more than one UTF-16 unit.
+        std::vector<WCHAR> wide(text.size() + 1);
+        const int bytes = static_cast<int>(text.size());
+        const int units = bytes == 0
+            ? 0
+            : MultiByteToWideChar(CP_ACP, 0, text.data(), bytes, wide.data(), static_cast<int>(wide.size()));
+        if (bytes > 0 && units == 0)
+            return DXFILEERR_BADVALUE;
+        wide.resize(std::size_t(units) + 1);
+        wide[std::size_t(units)] = 0;
+        object.wideStrings.push_back(std::move(wide));
+        put(static_cast<const WCHAR*>(object.wideStrings.back().data()));
         return DXFILE_OK;
     }
 
@@ -246,6 +272,7 @@ HRESULT layOut(DataObject& object, const TemplateTable& templates)
     if (object.layoutResult != DXFILE_OK) {
         object.data.clear();
         object.spans.clear();
+        object.wideStrings.clear();
     }
     return object.layoutResult;
 }

@@ -13,7 +13,20 @@
 
 namespace platform::xfile {
 
-enum class Type : std::uint8_t { Word, Dword, Float, Double, Char, Uchar, Sword, Sdword, String, Template };
+// String is STRING, LPSTR and CSTRING (text as the file has it), Unicode is UNICODE (wide text).
+enum class Type : std::uint8_t {
+    Word,
+    Dword,
+    Float,
+    Double,
+    Char,
+    Uchar,
+    Sword,
+    Sdword,
+    String,
+    Unicode,
+    Template
+};
 
 // An array size: a fixed count, or the value of an earlier member of the same template.
 struct Dimension {
@@ -70,6 +83,8 @@ struct DataObject {
     HRESULT layoutResult = DXFILE_OK;
     std::vector<std::uint8_t> data;
     std::vector<Span> spans;
+    // The UNICODE members' text as terminated UTF-16, which the data points into.
+    std::vector<std::vector<WCHAR>> wideStrings;
 };
 
 struct File {

@@ -52,8 +52,10 @@ bool isPrimitive(Tok kind, Type& type)
         return true;
     case Tok::Lpstr:
     case Tok::Cstring:
-    case Tok::Unicode:
         type = Type::String;
+        return true;
+    case Tok::Unicode:
+        type = Type::Unicode;
         return true;
     default:
         return false;
