@@ -128,39 +128,92 @@ private:
             return DXFILEERR_BADARRAYSIZE;
         if (const std::vector<Type>* types = type ? fixedTypes(*type) : nullptr)
             return fixedElements(*types, count);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            if (type) {
-                std::vector<double>& inner = scratch[nesting + 1];
-                inner.assign(type->members.size(), 0);
-                for (std::size_t k = 0; k < type->members.size(); ++k) {
-                    const HRESULT result = member(type->members[k], inner, k, nesting + 1);
-                    if (result != DXFILE_OK)
-                        return result;
-                }
-                continue;
-            }
-            if (next >= object.values.size())
-                return DXFILEERR_NOMOREDATA;
-            const Value& value = object.values[next++];
-            const HRESULT result = primitive(m.type, value);
-            if (result != DXFILE_OK)
-                return result;
+        if (!type) {
+            // A primitive or an array of them: the values are there (checked above).
             if (m.dimensions.empty())
-                scalars[index] = value.number;
+                scalars[index] = object.values[next].number;
+            return primitives(m.type, count);
+        }
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::vector<double>& inner = scratch[nesting + 1];
+            inner.assign(type->members.size(), 0);
+            for (std::size_t k = 0; k < type->members.size(); ++k) {
+                const HRESULT result = member(type->members[k], inner, k, nesting + 1);
+                if (result != DXFILE_OK)
+                    return result;
+            }
         }
         return DXFILE_OK;
     }
 
-    // `count` elements of a fixed template, value after value.
+    // `count` elements of a fixed template: a run of one type when all its members have that
+    // type (vectors, matrices), else value after value.
     HRESULT fixedElements(const std::vector<Type>& types, std::uint64_t count)
     {
+        const std::uint64_t left = object.values.size() - next;
+        if (std::all_of(types.begin(), types.end(), [&](Type t) { return t == types[0]; })) {
+            const std::uint64_t wanted = count * types.size();
+            if (const HRESULT result = primitives(types[0], std::min(wanted, left)); result != DXFILE_OK)
+                return result;
+            return wanted > left ? DXFILEERR_NOMOREDATA : DXFILE_OK;
+        }
         for (std::uint64_t i = 0; i < count; ++i)
             for (const Type t : types) {
                 if (next >= object.values.size())
                     return DXFILEERR_NOMOREDATA;
-                if (const HRESULT result = primitive(t, object.values[next++]); result != DXFILE_OK)
+                if (const HRESULT result = primitives(t, 1); result != DXFILE_OK)
                     return result;
             }
+        return DXFILE_OK;
+    }
+
+    // The next `n` values (there are that many) as primitives of `type`, one loop per type.
+    HRESULT primitives(Type type, std::uint64_t n)
+    {
+        switch (type) {
+        case Type::Word:
+            return numbers(n, [this](double d) { put(integer<std::uint16_t>(d)); });
+        case Type::Dword:
+            return numbers(n, [this](double d) { put(integer<std::uint32_t>(d)); });
+        case Type::Sword:
+            return numbers(n, [this](double d) { put(integer<std::int16_t>(d)); });
+        case Type::Sdword:
+            return numbers(n, [this](double d) { put(integer<std::int32_t>(d)); });
+        case Type::Char:
+            return numbers(n, [this](double d) { put(integer<std::int8_t>(d)); });
+        case Type::Uchar:
+            return numbers(n, [this](double d) { put(integer<std::uint8_t>(d)); });
+        case Type::Float:
+            return numbers(n, [this](double d) { put(single(d)); });
+        case Type::Double:
+            return numbers(n, [this](double d) { put(d); });
+        case Type::String:
+        case Type::Unicode:
+            for (std::uint64_t i = 0; i < n; ++i) {
+                const Value& value = object.values[next++];
+                if (value.text < 0)
+                    return DXFILEERR_BADVALUE;
+                if (type == Type::String)
+                    put(object.strings[value.text].c_str());
+                else if (const HRESULT result = putWide(object.strings[value.text]); result != DXFILE_OK)
+                    return result;
+            }
+            return DXFILE_OK;
+        case Type::Template:
+            break;
+        }
+        return DXFILEERR_BADTYPE;
+    }
+
+    template <typename Put> HRESULT numbers(std::uint64_t n, Put put)
+    {
+        const Value* values = object.values.data() + next;
+        next += n;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (values[i].text >= 0)
+                return DXFILEERR_BADVALUE;
+            put(values[i].number);
+        }
         return DXFILE_OK;
     }
 
@@ -171,62 +224,23 @@ private:
     }
 
     // An integer of type T from a number, clamped to T's range (NaN becomes 0).
-    template <typename T> void putInteger(double number)
+    template <typename T> static T integer(double number)
     {
         using Limits = std::numeric_limits<T>;
-        T value = 0;
         if (number >= static_cast<double>(Limits::max()))
-            value = Limits::max();
-        else if (number <= static_cast<double>(Limits::lowest()))
-            value = Limits::lowest();
-        else if (number == number)
-            value = static_cast<T>(number);
-        put(value);
+            return Limits::max();
+        if (number <= static_cast<double>(Limits::lowest()))
+            return Limits::lowest();
+        return number == number ? static_cast<T>(number) : 0;
     }
 
-    HRESULT primitive(Type type, const Value& value)
+    // A float from a number; beyond the float range, infinity of its sign.
+    static float single(double number)
     {
-        if ((type == Type::String || type == Type::Unicode) != (value.text >= 0))
-            return DXFILEERR_BADVALUE;
-        switch (type) {
-        case Type::Word:
-            putInteger<std::uint16_t>(value.number);
-            break;
-        case Type::Dword:
-            putInteger<std::uint32_t>(value.number);
-            break;
-        case Type::Sword:
-            putInteger<std::int16_t>(value.number);
-            break;
-        case Type::Sdword:
-            putInteger<std::int32_t>(value.number);
-            break;
-        case Type::Char:
-            putInteger<std::int8_t>(value.number);
-            break;
-        case Type::Uchar:
-            putInteger<std::uint8_t>(value.number);
-            break;
-        case Type::Float: {
-            constexpr double largest = std::numeric_limits<float>::max();
-            const double n = value.number;
-            put(n > largest        ? std::numeric_limits<float>::infinity()
-                    : n < -largest ? -std::numeric_limits<float>::infinity()
-                                   : static_cast<float>(n));
-            break;
-        }
-        case Type::Double:
-            put(value.number);
-            break;
-        case Type::String:
-            put(object.strings[value.text].c_str());
-            break;
-        case Type::Unicode:
-            return putWide(object.strings[value.text]);
-        case Type::Template:
-            return DXFILEERR_BADTYPE;
-        }
-        return DXFILE_OK;
+        constexpr double largest = std::numeric_limits<float>::max();
+        return number > largest ? std::numeric_limits<float>::infinity()
+            : number < -largest ? -std::numeric_limits<float>::infinity()
+                                : static_cast<float>(number);
     }
 
     // The text in the platform's code page as terminated UTF-16; text that is not valid in the

@@ -52,9 +52,10 @@ struct XNode {
     std::vector<Vector3D> vertices;
     std::vector<std::uint16_t> triangles;
     std::vector<std::uint32_t> triangleFace;  // the X face each triangle was cut from
-    // material list: per face its material index and name
+    // material list: per face its material index, and the builder's material count when the
+    // list was read (an index past the list's own materials names one of those)
     std::vector<std::uint16_t> faceIndex;
-    std::vector<std::string> faceMaterials;
+    std::size_t knownMaterials = 0;
     // material
     D3DMATERIAL record{};
     // texture coordinates
@@ -190,16 +191,12 @@ HRESULT readMaterialList(XNode& node)
     std::uint32_t materialCount = 0, faceCount = 0;
     if (!in.dword(materialCount) || !in.dword(faceCount) || !in.fits(faceCount, 4))
         return DXFILEERR_BADVALUE;
-    const auto& materials = node.context->builder->getMaterials();
+    node.knownMaterials = node.context->builder->getMaterials().size();
     node.faceIndex.resize(faceCount);
-    node.faceMaterials.resize(faceCount);
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         std::uint32_t index = 0;
         in.dword(index);
         node.faceIndex[f] = static_cast<std::uint16_t>(index);
-        // A first guess, kept when the list has no material of its own at that index.
-        if (node.faceIndex[f] < materials.size())
-            node.faceMaterials[f] = materials[node.faceIndex[f]].name;
     }
     return DXFILE_OK;
 }
@@ -292,6 +289,18 @@ HRESULT read(XNode& node)
     return DXFILE_OK;
 }
 
+// The name of the material a face of the list indexes: the list's own material there (inline
+// or referenced, in file order), else the builder's material of that index when the list was
+// read, else none.
+const char* materialName(const XNode& list, std::uint16_t index)
+{
+    if (index < list.children.size())
+        return list.children[index]->name.c_str();
+    if (index < list.knownMaterials)
+        return list.context->builder->getMaterials()[index].name.c_str();
+    return "";
+}
+
 void finishMesh(XNode& node)
 {
     MeshBuilderImpl& builder = *node.context->builder;
@@ -312,19 +321,12 @@ void finishMesh(XNode& node)
     const XNode* list = node.lastChild(XKind::MaterialList);
     for (std::size_t t = 0; t < node.triangleFace.size(); ++t) {
         const std::uint32_t face = node.triangleFace[t];
-        const char* name = list && face < list->faceMaterials.size() ? list->faceMaterials[face].c_str() : "";
+        const char* name
+            = list && face < list->faceIndex.size() ? materialName(*list, list->faceIndex[face]) : "";
         const std::uint16_t* index = &node.triangles[t * 3];
         builder.addNamedFace(static_cast<short>(base + index[0]), static_cast<short>(base + index[1]),
             static_cast<short>(base + index[2]), name, -1);
     }
-}
-
-// The list's own materials (inline or referenced, in file order) name the faces that index them.
-void finishMaterialList(XNode& node)
-{
-    for (std::size_t f = 0; f < node.faceMaterials.size(); ++f)
-        if (node.faceIndex[f] < node.children.size())
-            node.faceMaterials[f] = node.children[node.faceIndex[f]]->name;
 }
 
 bool sameMaterial(const BuilderMaterial& known, const D3DMATERIAL& record, Texture* texture, int smooth)
@@ -367,9 +369,6 @@ void finish(XNode& node)
     case XKind::Mesh:
         if (!node.reference)
             finishMesh(node);
-        break;
-    case XKind::MaterialList:
-        finishMaterialList(node);
         break;
     case XKind::Material:
         if (!node.reference)
