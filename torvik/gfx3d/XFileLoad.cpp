@@ -12,6 +12,7 @@
 #include "torvik/Texture.h"
 #include "torvik/XFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -65,6 +66,15 @@ struct XNode {
     Texture* texture = nullptr;
     // matrix
     Matrix3D matrix;
+
+    // One more than the largest material index of the list's faces.
+    std::size_t slotCount() const
+    {
+        std::size_t count = 0;
+        for (const std::uint16_t index : faceIndex)
+            count = std::max<std::size_t>(count, index + 1u);
+        return count;
+    }
 
     const XNode* lastChild(XKind wanted) const
     {
@@ -318,14 +328,31 @@ void finishMesh(XNode& node)
             uv[0] = coords->uv[i * 2], uv[1] = coords->uv[i * 2 + 1];
         builder.addVertex(&position, uv);
     }
+    // Faces name their material. One the builder has already is given by its index (the load
+    // keeps names unique, so the two choose alike), which spares the builder a name per face; a
+    // material defined further on is left to its name.
     const XNode* list = node.lastChild(XKind::MaterialList);
+    std::vector<std::pair<const char*, int>> slots(list ? list->slotCount() : 0, {nullptr, -1});
     for (std::size_t t = 0; t < node.triangleFace.size(); ++t) {
         const std::uint32_t face = node.triangleFace[t];
-        const char* name
-            = list && face < list->faceIndex.size() ? materialName(*list, list->faceIndex[face]) : "";
+        std::pair<const char*, int> material{"", -1};
+        if (list && face < list->faceIndex.size()) {
+            auto& slot = slots[list->faceIndex[face]];
+            if (!slot.first) {
+                slot.first = materialName(*list, list->faceIndex[face]);
+                const auto known = node.context->materialsByName.find(slot.first);
+                slot.second
+                    = known == node.context->materialsByName.end() ? -1 : static_cast<int>(known->second);
+            }
+            material = slot;
+        }
         const std::uint16_t* index = &node.triangles[t * 3];
-        builder.addNamedFace(static_cast<short>(base + index[0]), static_cast<short>(base + index[1]),
-            static_cast<short>(base + index[2]), name, -1);
+        const short i0 = static_cast<short>(base + index[0]), i1 = static_cast<short>(base + index[1]),
+                    i2 = static_cast<short>(base + index[2]);
+        if (material.second >= 0)
+            builder.addFace(i0, i1, i2, material.second);
+        else
+            builder.addNamedFace(i0, i1, i2, material.first, -1);
     }
 }
 
