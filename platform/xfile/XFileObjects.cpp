@@ -213,7 +213,7 @@ public:
         if (!source || !enumerator)
             return DXFILEERR_BADVALUE;
         *enumerator = nullptr;
-        std::vector<std::uint8_t> bytes;
+        Bytes bytes;
         const std::uint8_t* begin = nullptr;
         std::size_t size = 0;
         if (options == DXFILELOAD_FROMFILE) {

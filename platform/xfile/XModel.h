@@ -7,11 +7,31 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::xfile {
+
+// Bytes whose growth leaves the new ones unset: file images and layouts write every byte they
+// keep, so zeroing them first would only cost time.
+template <typename T> struct Unset : std::allocator<T> {
+    using value_type = T;
+    template <typename U> struct rebind {
+        using other = Unset<U>;
+    };
+    Unset() = default;
+    template <typename U> Unset(const Unset<U>&) noexcept { }
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const Unset<U>&) const noexcept { return true; }
+};
+using Bytes = std::vector<std::uint8_t, Unset<std::uint8_t>>;
 
 // String is STRING, LPSTR and CSTRING (text as the file has it), Unicode is UNICODE (wide text).
 enum class Type : std::uint8_t {
@@ -81,7 +101,7 @@ struct DataObject {
     };
     bool laidOut = false;
     HRESULT layoutResult = DXFILE_OK;
-    std::vector<std::uint8_t> data;
+    Bytes data;
     std::vector<Span> spans;
     // The UNICODE members' text as terminated UTF-16, which the data points into.
     std::vector<std::vector<WCHAR>> wideStrings;
