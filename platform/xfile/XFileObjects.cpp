@@ -236,7 +236,7 @@ public:
             return DXFILEERR_BADVALUE;
         }
         auto file = std::make_shared<File>();
-        file->templates = templates;
+        file->templates = Templates(registered);
         HRESULT result = parse(begin, size, file->templates, file.get());
         if (result == DXFILE_OK)
             result = checkSkins(*file);
@@ -249,27 +249,34 @@ public:
     {
         if (!data)
             return DXFILEERR_BADVALUE;
-        // Every load registers the standard block: it is parsed once for the process.
+        // Every load registers the standard block: it is parsed once for the process, and a
+        // parser with no templates of its own shares that table.
         if (data == D3DRM_XTEMPLATES && size == D3DRM_XTEMPLATE_BYTES) {
-            static const TemplateTable standard = [] {
-                TemplateTable table;
+            static const std::shared_ptr<const TemplateTable> standard = [] {
+                Templates table;
                 parse(reinterpret_cast<const std::uint8_t*>(D3DRM_XTEMPLATES), D3DRM_XTEMPLATE_BYTES, table,
                     nullptr);
-                return table;
+                return std::make_shared<const TemplateTable>(table.merged());
             }();
-            for (const auto& [key, type] : standard)
-                templates.insert_or_assign(key, type);
+            if (!registered) {
+                registered = standard;
+                return DXFILE_OK;
+            }
+            auto all = std::make_shared<TemplateTable>(*registered);
+            for (const auto& [name, type] : *standard)
+                all->insert_or_assign(name, type);
+            registered = std::move(all);
             return DXFILE_OK;
         }
-        TemplateTable added = templates;
+        Templates added(registered);
         const HRESULT result = parse(static_cast<const std::uint8_t*>(data), size, added, nullptr);
         if (result == DXFILE_OK)
-            templates = std::move(added);
+            registered = std::make_shared<const TemplateTable>(added.merged());
         return result;
     }
 
 private:
-    TemplateTable templates;
+    std::shared_ptr<const TemplateTable> registered;
 };
 
 }  // namespace

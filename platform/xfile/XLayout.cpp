@@ -20,7 +20,7 @@ constexpr int maxNesting = 32;
 
 class Layout {
 public:
-    Layout(DataObject& object, const TemplateTable& templates)
+    Layout(DataObject& object, const Templates& templates)
         : object(object)
         , templates(templates)
         , scratch(maxNesting + 3)
@@ -48,8 +48,8 @@ public:
 private:
     const Template* find(const std::string& name) const
     {
-        const auto found = templates.find(templateKey(name));
-        return found == templates.end() ? nullptr : found->second.get();
+        const std::shared_ptr<const Template>* found = templates.find(name);
+        return found ? found->get() : nullptr;
     }
 
     // Whether an element of the member's type takes at least one value.
@@ -265,7 +265,7 @@ private:
     }
 
     DataObject& object;
-    const TemplateTable& templates;
+    const Templates& templates;
     std::size_t next = 0;
     std::size_t at = 0;
     std::vector<std::pair<const Template*, std::vector<Type>>> fixed;
@@ -275,7 +275,7 @@ private:
 
 }  // namespace
 
-HRESULT layOut(DataObject& object, const TemplateTable& templates)
+HRESULT layOut(DataObject& object, const Templates& templates)
 {
     if (object.laidOut)
         return object.layoutResult;

@@ -8,15 +8,47 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace platform::xfile {
 
-std::string templateKey(const std::string& name)
+std::size_t NameHash::operator()(std::string_view name) const noexcept
 {
-    std::string key = name;
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    // FNV-1a over the lower-case bytes.
+    std::size_t hash = 14695981039346656037u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))))
+            * 1099511628211u;
+    return hash;
+}
+
+bool NameEqual::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+const std::shared_ptr<const Template>* Templates::find(std::string_view name) const
+{
+    if (const auto found = own.find(name); found != own.end())
+        return &found->second;
+    if (registered)
+        if (const auto found = registered->find(name); found != registered->end())
+            return &found->second;
+    return nullptr;
+}
+
+void Templates::add(std::shared_ptr<const Template> type)
+{
+    const std::string name = type->name;
+    own.insert_or_assign(name, std::move(type));
+}
+
+TemplateTable Templates::merged() const
+{
+    TemplateTable all = own;
+    if (registered)
+        all.insert(registered->begin(), registered->end());
+    return all;
 }
 
 namespace {
@@ -64,7 +96,7 @@ bool isPrimitive(Tok kind, Type& type)
 
 class Parser {
 public:
-    Parser(Lexer& lexer, TemplateTable& templates, File* file)
+    Parser(Lexer& lexer, Templates& templates, File* file)
         : lexer(lexer)
         , templates(templates)
         , file(file)
@@ -97,8 +129,8 @@ private:
 
     std::shared_ptr<const Template> findTemplate(const std::string& name) const
     {
-        const auto found = templates.find(templateKey(name));
-        return found == templates.end() ? nullptr : found->second;
+        const std::shared_ptr<const Template>* found = templates.find(name);
+        return found ? *found : nullptr;
     }
 
     HRESULT parseTemplate()
@@ -164,7 +196,7 @@ private:
                 return DXFILEERR_PARSEERROR;
             made->members.push_back(std::move(member));
         }
-        templates[templateKey(made->name)] = made;
+        templates.add(std::move(made));
         return DXFILE_OK;
     }
 
@@ -262,7 +294,7 @@ private:
     }
 
     Lexer& lexer;
-    TemplateTable& templates;
+    Templates& templates;
     File* file;
 };
 
@@ -270,7 +302,7 @@ bool digits(const std::uint8_t* q, const char* expected) { return std::memcmp(q,
 
 }  // namespace
 
-HRESULT parse(const std::uint8_t* bytes, std::size_t size, TemplateTable& templates, File* file)
+HRESULT parse(const std::uint8_t* bytes, std::size_t size, Templates& templates, File* file)
 {
     if (!bytes || size < 16 || std::memcmp(bytes, "xof ", 4) != 0)
         return DXFILEERR_BADFILETYPE;

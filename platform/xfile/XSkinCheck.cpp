@@ -30,7 +30,7 @@ std::uint32_t dwordAt(const DataObject& object, std::size_t offset)
     return value;
 }
 
-HRESULT checkSkin(DataObject& skin, std::uint32_t vertices, const TemplateTable& templates)
+HRESULT checkSkin(DataObject& skin, std::uint32_t vertices, const Templates& templates)
 {
     if (const HRESULT result = layOut(skin, templates); result != DXFILE_OK)
         return result;
@@ -49,7 +49,7 @@ HRESULT checkSkin(DataObject& skin, std::uint32_t vertices, const TemplateTable&
 }
 
 // The parser bounds the nesting, and the walk follows no references.
-HRESULT checkObject(DataObject& object, const TemplateTable& templates)
+HRESULT checkObject(DataObject& object, const Templates& templates)
 {
     const bool mesh = isA(object, TID_D3DRMMesh);
     std::uint32_t vertices = 0;
