@@ -106,14 +106,10 @@ private:
         return !out.empty();
     }
 
-    HRESULT member(const Member& m, std::vector<double>& scalars, std::size_t index, int nesting)
+    // The element count of a member (1 for a scalar); DXFILEERR_BADARRAYSIZE beyond 32 bits.
+    static HRESULT countOf(const Member& m, const std::vector<double>& scalars, std::uint64_t& count)
     {
-        if (nesting > maxNesting)
-            return DXFILEERR_BADTYPE;
-        const Template* type = nullptr;
-        if (m.type == Type::Template && !(type = find(m.typeName)))
-            return DXFILEERR_NOTEMPLATE;
-        std::uint64_t count = 1;
+        count = 1;
         for (const Dimension& d : m.dimensions) {
             const double size = d.member >= 0 ? scalars[d.member] : d.count;
             if (!(size >= 0 && size <= 0xFFFFFFFF))
@@ -122,23 +118,51 @@ private:
             if (count > 0xFFFFFFFF)
                 return DXFILEERR_BADARRAYSIZE;
         }
+        return DXFILE_OK;
+    }
+
+    // A primitive member or an array of them; a scalar's value is kept for the arrays after it.
+    HRESULT primitiveMember(const Member& m, std::vector<double>& scalars, std::size_t index)
+    {
+        std::uint64_t count = 0;
+        if (const HRESULT result = countOf(m, scalars, count); result != DXFILE_OK)
+            return result;
+        if (count > object.values.size() - next)
+            return DXFILEERR_BADARRAYSIZE;
+        if (m.dimensions.empty())
+            scalars[index] = object.values[next].number;
+        return primitives(m.type, count);
+    }
+
+    HRESULT member(const Member& m, std::vector<double>& scalars, std::size_t index, int nesting)
+    {
+        if (nesting > maxNesting)
+            return DXFILEERR_BADTYPE;
+        if (m.type != Type::Template)
+            return primitiveMember(m, scalars, index);
+        const Template* type = find(m.typeName);
+        if (!type)
+            return DXFILEERR_NOTEMPLATE;
+        std::uint64_t count = 0;
+        if (const HRESULT result = countOf(m, scalars, count); result != DXFILE_OK)
+            return result;
         if (!takesValues(m, nesting))
             return DXFILE_OK;
         if (count > object.values.size() - next)
             return DXFILEERR_BADARRAYSIZE;
-        if (const std::vector<Type>* types = type ? fixedTypes(*type) : nullptr)
+        if (const std::vector<Type>* types = fixedTypes(*type))
             return fixedElements(*types, count);
-        if (!type) {
-            // A primitive or an array of them: the values are there (checked above).
-            if (m.dimensions.empty())
-                scalars[index] = object.values[next].number;
-            return primitives(m.type, count);
-        }
+        // Elements of primitives only (a MeshFace: a count and that many indices) go member by
+        // member without the general checks, which they cannot fail.
+        const bool primitiveOnly = nesting < maxNesting
+            && std::none_of(type->members.begin(), type->members.end(),
+                [](const Member& inner) { return inner.type == Type::Template; });
+        std::vector<double>& inner = scratch[nesting + 1];
         for (std::uint64_t i = 0; i < count; ++i) {
-            std::vector<double>& inner = scratch[nesting + 1];
             inner.assign(type->members.size(), 0);
             for (std::size_t k = 0; k < type->members.size(); ++k) {
-                const HRESULT result = member(type->members[k], inner, k, nesting + 1);
+                const HRESULT result = primitiveOnly ? primitiveMember(type->members[k], inner, k)
+                                                     : member(type->members[k], inner, k, nesting + 1);
                 if (result != DXFILE_OK)
                     return result;
             }

@@ -17,7 +17,7 @@ std::size_t NameHash::operator()(std::string_view name) const noexcept
     // FNV-1a over the lower-case bytes.
     std::size_t hash = 14695981039346656037u;
     for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))))
+        hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c))
             * 1099511628211u;
     return hash;
 }
