@@ -563,6 +563,8 @@ TEST(XFileParser, EverySampleParsesOrIsRefused)
     EXPECT_EQ(
         parser.file->CreateEnumObject(const_cast<char*>("no such file.x"), DXFILELOAD_FROMFILE, &enumerator),
         DXFILEERR_FILENOTFOUND);
+    EXPECT_EQ(parser.file->CreateEnumObject(const_cast<char*>("."), DXFILELOAD_FROMFILE, &enumerator),
+        DXFILEERR_BADFILE);
 }
 
 }  // namespace
