@@ -138,7 +138,7 @@ void Lexer::read(Token& token)
         readText(token);
 }
 
-void Lexer::readText(Token& token)
+void Lexer::skipBlanks()
 {
     const std::uint8_t skipped = separatorsSkipped ? space | separator : space;
     for (;;) {
@@ -151,6 +151,19 @@ void Lexer::readText(Token& token)
         }
         break;
     }
+}
+
+bool Lexer::nextPlainNumber(double& value)
+{
+    if (binary || peeked)
+        return false;
+    skipBlanks();
+    return p < end && !isNameStart(*p) && plainNumber(p, end, value, p);
+}
+
+void Lexer::readText(Token& token)
+{
+    skipBlanks();
     if (p == end) {
         token.kind = Tok::End;
         return;

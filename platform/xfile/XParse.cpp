@@ -223,6 +223,10 @@ private:
             Token& token = lexer.take();
             switch (token.kind) {
             case Tok::Number:
+                object.values.push_back({token.number, -1});
+                for (double more = 0; lexer.nextPlainNumber(more);)
+                    object.values.push_back({more, -1});
+                break;
             case Tok::Integer:
                 object.values.push_back({token.number, -1});
                 break;
