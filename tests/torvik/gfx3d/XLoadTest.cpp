@@ -278,6 +278,8 @@ TEST_F(XLoadTest, EverySampleLoadsOrIsRefusedAndAgreesWithAssimp)
             EXPECT_EQ(ours->getVertices().size(), vertices);
         }
     }
+    // Each face lands in one material (heli.x names two different greys alike).
+    EXPECT_FALSE(logged("Finalize: Double   Face <-> Material"));
 }
 
 TEST_F(XLoadTest, AFrameThatRefersToItselfIsRefused)
