@@ -56,6 +56,9 @@ for model in assimp/test_cube_text assimp/test_cube_binary assimp/test_cube_comp
   dxsdk/cube_on_plane assimp/malformed_skinweights_oob; do
   cp "$root/tests/data/x/$model.x" "$corpus/xfile/"
 done
+# A template of a file's own with a UNICODE member (UTF-8 text beyond ASCII).
+printf 'xof 0303txt 0032\ntemplate Label { <11111111-2222-3333-4444-555555555557> STRING plain; UNICODE wide; }\nLabel { "tiger"; "Zo\303\253 \342\230\203"; }\n' \
+  >"$corpus/xfile/unicode_label.x"
 
 # AVI files: full 24-bit frames, and MJPEG with a PCM track, both tiny (ffmpeg's test pattern).
 mkdir -p "$corpus/avi_reader"

@@ -1,6 +1,7 @@
-// LoadImageA for BMP files: the whole file is read into memory, its headers checked, and its
-// pixels decoded into a new GDI bitmap (32-bit 0x00RRGGBB, top row first), which memory device
-// contexts select and BitBlt converts to any surface's format. Stands on the BMP decoder.
+// LoadImageA for BMP files, and the same for a BMP file already in memory: the file's bytes are
+// checked header by header and its pixels decoded into a new GDI bitmap (32-bit 0x00RRGGBB, top
+// row first), which memory device contexts select and BitBlt converts to any surface's format.
+// Stands on the BMP decoder.
 #include "gdi/BmpDecode.h"
 #include "gdi/Objects.h"
 #include "host/Fault.h"
@@ -34,25 +35,43 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes)
 
 }  // namespace
 
-HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags)
+namespace {
+
+// The decoded picture of a BMP file image as a new GDI bitmap; null when it is not one.
+HBITMAP decodeImage(const uint8_t* data, size_t size)
 {
     using namespace platform::gdi;
+    BmpLayout layout;
+    if (!readBmpLayout(data, size, layout))
+        return nullptr;
+    HBITMAP handle = createBitmap(layout.width, layout.height);
+    if (!handle)
+        return nullptr;
+    if (!decodeBmpPixels(layout, data, bitmapOf(handle)->pixels.data())) {
+        DeleteObject(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+}  // namespace
+
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags)
+{
     if (platform::fault::take("LoadImageA") != S_OK)
         return nullptr;
     // There are no resources to load from: only files.
     if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || !name)
         return nullptr;
-
     std::vector<uint8_t> file;
-    BmpLayout layout;
-    if (!readWholeFile(name, file) || !readBmpLayout(file.data(), file.size(), layout))
+    if (!readWholeFile(name, file))
         return nullptr;
-    HBITMAP handle = createBitmap(layout.width, layout.height);
-    if (!handle)
+    return decodeImage(file.data(), file.size());
+}
+
+HBITMAP LoadBitmapFromMemory(const void* data, DWORD size)
+{
+    if (platform::fault::take("LoadImageA") != S_OK || !data)
         return nullptr;
-    if (!decodeBmpPixels(layout, file.data(), bitmapOf(handle)->pixels.data())) {
-        DeleteObject(handle);
-        return nullptr;
-    }
-    return handle;
+    return decodeImage(static_cast<const uint8_t*>(data), size);
 }

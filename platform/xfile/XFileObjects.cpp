@@ -5,9 +5,12 @@
 
 #include "host/Object.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const IID IID_IDirectXFileObject
     = {0x8A5F9B01, 0x3C1D, 0x4E2A, {0x9B, 0x10, 0x58, 0x46, 0x69, 0x6C, 0x65, 0x01}};
@@ -38,6 +41,32 @@ HRESULT copyName(const std::string& name, char* out, DWORD* length)
     std::memcpy(out, name.c_str(), needed);
     *length = needed;
     return DXFILE_OK;
+}
+
+// The whole file, in one read where the system allows: DXFILEERR_FILENOTFOUND when it cannot be
+// opened, DXFILEERR_BADFILE when it is no regular file or cannot be read to its end.
+HRESULT readFile(const char* path, Bytes& bytes)
+{
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return DXFILEERR_FILENOTFOUND;
+    struct stat status { };
+    HRESULT result = DXFILE_OK;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        result = DXFILEERR_BADFILE;
+    else
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+    for (std::size_t done = 0; result == DXFILE_OK && done < bytes.size();) {
+        const ssize_t got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            result = DXFILEERR_BADFILE;
+        else
+            done += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    return result;
 }
 
 class FileData final : public host::Object<FileData, IDirectXFileData> {
@@ -213,21 +242,12 @@ public:
         if (!source || !enumerator)
             return DXFILEERR_BADVALUE;
         *enumerator = nullptr;
-        std::vector<std::uint8_t> bytes;
+        Bytes bytes;
         const std::uint8_t* begin = nullptr;
         std::size_t size = 0;
         if (options == DXFILELOAD_FROMFILE) {
-            std::ifstream in(static_cast<const char*>(source), std::ios::binary);
-            if (!in)
-                return DXFILEERR_FILENOTFOUND;
-            in.seekg(0, std::ios::end);
-            const std::streamoff length = in.tellg();
-            in.seekg(0);
-            if (length < 0)
-                return DXFILEERR_BADFILE;
-            bytes.resize(static_cast<std::size_t>(length));
-            if (!in.read(reinterpret_cast<char*>(bytes.data()), length))
-                return DXFILEERR_BADFILE;
+            if (const HRESULT result = readFile(static_cast<const char*>(source), bytes); result != DXFILE_OK)
+                return result;
             begin = bytes.data(), size = bytes.size();
         } else if (options == DXFILELOAD_FROMMEMORY) {
             const auto* memory = static_cast<const DXFILELOADMEMORY*>(source);
@@ -236,8 +256,10 @@ public:
             return DXFILEERR_BADVALUE;
         }
         auto file = std::make_shared<File>();
-        file->templates = templates;
-        const HRESULT result = parse(begin, size, file->templates, file.get());
+        file->templates = Templates(registered);
+        HRESULT result = parse(begin, size, file->templates, file.get());
+        if (result == DXFILE_OK)
+            result = checkSkins(*file);
         if (result != DXFILE_OK)
             return result;
         *enumerator = new (std::nothrow) FileEnumerator(std::move(file));
@@ -247,15 +269,34 @@ public:
     {
         if (!data)
             return DXFILEERR_BADVALUE;
-        TemplateTable added = templates;
+        // Every load registers the standard block: it is parsed once for the process, and a
+        // parser with no templates of its own shares that table.
+        if (data == D3DRM_XTEMPLATES && size == D3DRM_XTEMPLATE_BYTES) {
+            static const std::shared_ptr<const TemplateTable> standard = [] {
+                Templates table;
+                parse(reinterpret_cast<const std::uint8_t*>(D3DRM_XTEMPLATES), D3DRM_XTEMPLATE_BYTES, table,
+                    nullptr);
+                return std::make_shared<const TemplateTable>(table.merged());
+            }();
+            if (!registered) {
+                registered = standard;
+                return DXFILE_OK;
+            }
+            auto all = std::make_shared<TemplateTable>(*registered);
+            for (const auto& [name, type] : *standard)
+                all->insert_or_assign(name, type);
+            registered = std::move(all);
+            return DXFILE_OK;
+        }
+        Templates added(registered);
         const HRESULT result = parse(static_cast<const std::uint8_t*>(data), size, added, nullptr);
         if (result == DXFILE_OK)
-            templates = std::move(added);
+            registered = std::make_shared<const TemplateTable>(added.merged());
         return result;
     }
 
 private:
-    TemplateTable templates;
+    std::shared_ptr<const TemplateTable> registered;
 };
 
 }  // namespace

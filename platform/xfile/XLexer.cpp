@@ -3,8 +3,10 @@
 // the data; anything malformed becomes an Error token.
 #include "xfile/XLexer.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace platform::xfile {
@@ -12,7 +14,7 @@ namespace platform::xfile {
 namespace {
 
 struct Keyword {
-    const char* text;
+    std::string_view text;
     Tok kind;
 };
 constexpr Keyword keywords[]
@@ -21,12 +23,69 @@ constexpr Keyword keywords[]
         {"BYTE", Tok::Uchar}, {"SWORD", Tok::Sword}, {"SDWORD", Tok::Sdword}, {"VOID", Tok::Void},
         {"STRING", Tok::Lpstr}, {"LPSTR", Tok::Lpstr}, {"UNICODE", Tok::Unicode}, {"CSTRING", Tok::Cstring}};
 
-bool isNameStart(std::uint8_t c)
+// Character classes of the text form, one table lookup per byte.
+enum : std::uint8_t { space = 1, nameStart = 2, nameChar = 4, digit = 8, separator = 16 };
+constexpr std::array<std::uint8_t, 256> classes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c : {' ', '\t', '\r', '\n', '\0'})
+        table[c] = space;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80)
+            table[c] = nameStart | nameChar;
+        if (c >= '0' && c <= '9')
+            table[c] = digit | nameChar;
+    }
+    for (int c : {'-', '.', '+'})
+        table[c] = nameChar;
+    table[','] = table[';'] = separator;
+    return table;
+}();
+
+bool is(std::uint8_t c, std::uint8_t wanted) { return (classes[c] & wanted) != 0; }
+bool isNameStart(std::uint8_t c) { return is(c, nameStart); }
+bool isDigit(std::uint8_t c) { return is(c, digit); }
+bool isNameChar(std::uint8_t c) { return is(c, nameChar); }
+
+// The exact powers of ten a double holds.
+constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+    1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimal numbers that make up nearly all of a text file ("-0.000190", "136.43",
+// "1e-3") without from_chars: a mantissa of at most 2^53 and a power of ten up to 22 give the
+// correctly rounded double in one multiplication or division. False leaves anything else (long
+// mantissas, a number running into a name or "#", a bare "1e") to the general path.
+bool plainNumber(const std::uint8_t* q, const std::uint8_t* end, double& value, const std::uint8_t*& stop)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    const bool negative = q < end && *q == '-';
+    q += negative;
+    std::uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    for (; q < end && isDigit(*q); ++q, ++digits)
+        mantissa = mantissa * 10 + (*q - '0');
+    if (q < end && *q == '.')
+        for (++q; q < end && isDigit(*q); ++q, ++digits, --scale)
+            mantissa = mantissa * 10 + (*q - '0');
+    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t(1) << 53))
+        return false;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        const bool down = q < end && *q == '-';
+        q += q < end && (*q == '-' || *q == '+');
+        int exponent = 0, exponentDigits = 0;
+        for (; q < end && isDigit(*q) && exponentDigits < 4; ++q, ++exponentDigits)
+            exponent = exponent * 10 + (*q - '0');
+        if (exponentDigits == 0 || exponentDigits == 4)
+            return false;
+        scale += down ? -exponent : exponent;
+    }
+    if ((q < end && (isNameChar(*q) || *q == '#')) || scale < -22 || scale > 22)
+        return false;
+    const double magnitude = static_cast<double>(mantissa);
+    value = scale < 0 ? magnitude / powersOfTen[-scale] : magnitude * powersOfTen[scale];
+    value = negative ? -value : value;
+    stop = q;
+    return true;
 }
-bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-bool isNameChar(std::uint8_t c) { return isNameStart(c) || isDigit(c) || c == '-' || c == '.' || c == '+'; }
 
 std::uint32_t readU32(const std::uint8_t* q)
 {
@@ -79,10 +138,11 @@ void Lexer::read(Token& token)
         readText(token);
 }
 
-void Lexer::readText(Token& token)
+void Lexer::skipBlanks()
 {
+    const std::uint8_t skipped = separatorsSkipped ? space | separator : space;
     for (;;) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\0'))
+        while (p < end && is(*p, skipped))
             ++p;
         if (p < end && (*p == '#' || (*p == '/' && p + 1 < end && p[1] == '/'))) {
             while (p < end && *p != '\n')
@@ -91,6 +151,19 @@ void Lexer::readText(Token& token)
         }
         break;
     }
+}
+
+bool Lexer::nextPlainNumber(double& value)
+{
+    if (binary || peeked)
+        return false;
+    skipBlanks();
+    return p < end && !isNameStart(*p) && plainNumber(p, end, value, p);
+}
+
+void Lexer::readText(Token& token)
+{
+    skipBlanks();
     if (p == end) {
         token.kind = Tok::End;
         return;
@@ -151,6 +224,10 @@ void Lexer::readText(Token& token)
         token.kind = Tok::Error;
         return;
     }
+    if (!isNameStart(c) && plainNumber(p, end, token.number, p)) {
+        token.kind = Tok::Number;
+        return;
+    }
     const std::uint8_t* start = p;
     while (p < end && isNameChar(*p))
         ++p;
@@ -176,7 +253,8 @@ void Lexer::readText(Token& token)
     token.text.assign(first, last);
     token.kind = Tok::Name;
     for (const Keyword& keyword : keywords)
-        if (strcasecmp(token.text.c_str(), keyword.text) == 0) {
+        if (keyword.text.size() == token.text.size()
+            && strncasecmp(token.text.data(), keyword.text.data(), keyword.text.size()) == 0) {
             token.kind = keyword.kind;
             return;
         }

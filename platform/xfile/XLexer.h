@@ -76,16 +76,25 @@ public:
         }
         return ahead;
     }
-    Token take()
+    // The next token, valid until the following peek or take (the caller may move its text).
+    Token& take()
     {
         peek();
         peeked = false;
-        return std::move(ahead);
+        return ahead;
     }
     int floatSize() const { return floatBytes; }
+    // Inside data objects commas and semicolons carry nothing; the text form then passes over
+    // them with the blanks instead of handing each one out (from the next token read on).
+    void skipSeparators(bool skip) { separatorsSkipped = skip; }
+    // In the text form, with no token peeked: the plain decimal number that comes next (most
+    // of a file's values), read without making a token of it; false, having passed over only
+    // blanks, when something else comes.
+    bool nextPlainNumber(double& value);
 
 private:
     void read(Token& token);
+    void skipBlanks();
     void readText(Token& token);
     void readBinary(Token& token);
 
@@ -94,6 +103,7 @@ private:
     bool binary;
     int floatBytes;
     bool peeked = false;
+    bool separatorsSkipped = false;
     Token ahead;
 };
 

@@ -8,15 +8,47 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace platform::xfile {
 
-std::string templateKey(const std::string& name)
+std::size_t NameHash::operator()(std::string_view name) const noexcept
 {
-    std::string key = name;
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    // FNV-1a over the lower-case bytes.
+    std::size_t hash = 14695981039346656037u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c))
+            * 1099511628211u;
+    return hash;
+}
+
+bool NameEqual::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+const std::shared_ptr<const Template>* Templates::find(std::string_view name) const
+{
+    if (const auto found = own.find(name); found != own.end())
+        return &found->second;
+    if (registered)
+        if (const auto found = registered->find(name); found != registered->end())
+            return &found->second;
+    return nullptr;
+}
+
+void Templates::add(std::shared_ptr<const Template> type)
+{
+    const std::string name = type->name;
+    own.insert_or_assign(name, std::move(type));
+}
+
+TemplateTable Templates::merged() const
+{
+    TemplateTable all = own;
+    if (registered)
+        all.insert(registered->begin(), registered->end());
+    return all;
 }
 
 namespace {
@@ -52,8 +84,10 @@ bool isPrimitive(Tok kind, Type& type)
         return true;
     case Tok::Lpstr:
     case Tok::Cstring:
-    case Tok::Unicode:
         type = Type::String;
+        return true;
+    case Tok::Unicode:
+        type = Type::Unicode;
         return true;
     default:
         return false;
@@ -62,7 +96,7 @@ bool isPrimitive(Tok kind, Type& type)
 
 class Parser {
 public:
-    Parser(Lexer& lexer, TemplateTable& templates, File* file)
+    Parser(Lexer& lexer, Templates& templates, File* file)
         : lexer(lexer)
         , templates(templates)
         , file(file)
@@ -81,8 +115,7 @@ public:
                 result = parseTemplate();
             } else if (kind == Tok::Name) {
                 auto object = std::make_unique<DataObject>();
-                const Token type = lexer.take();
-                result = parseObject(*object, type, 0);
+                result = parseObject(*object, findTemplate(lexer.take().text), 0);
                 if (result == DXFILE_OK && file)
                     file->objects.push_back(std::move(object));
             }
@@ -94,8 +127,15 @@ public:
 private:
     bool expect(Tok kind) { return lexer.take().kind == kind; }
 
+    std::shared_ptr<const Template> findTemplate(const std::string& name) const
+    {
+        const std::shared_ptr<const Template>* found = templates.find(name);
+        return found ? *found : nullptr;
+    }
+
     HRESULT parseTemplate()
     {
+        lexer.skipSeparators(false);
         auto made = std::make_shared<Template>();
         Token name = lexer.take();
         if (name.kind != Tok::Name || !expect(Tok::OBrace))
@@ -156,32 +196,37 @@ private:
                 return DXFILEERR_PARSEERROR;
             made->members.push_back(std::move(member));
         }
-        templates[templateKey(made->name)] = made;
+        templates.add(std::move(made));
         return DXFILE_OK;
     }
 
-    HRESULT parseObject(DataObject& object, const Token& type, int depth)
+    // An object of the template `type` (null: one the parser does not know), after its
+    // identifier.
+    HRESULT parseObject(DataObject& object, std::shared_ptr<const Template> type, int depth)
     {
         if (depth > maxDepth)
             return DXFILEERR_PARSEERROR;
+        object.type = std::move(type);
+        lexer.skipSeparators(true);
         if (lexer.peek().kind == Tok::Name)
-            object.name = lexer.take().text;
+            object.name = std::move(lexer.take().text);
         if (!expect(Tok::OBrace))
             return DXFILEERR_PARSEERROR;
         if (lexer.peek().kind == Tok::Guid)
             object.id = lexer.take().guid;
-        const auto found = templates.find(templateKey(type.text));
-        if (found != templates.end())
-            object.type = found->second;
         if (file && !object.name.empty())
             file->byName.emplace(object.name, &object);
         if (file && !(object.id == GUID{}))
             file->byId.emplace_back(object.id, &object);
 
         for (;;) {
-            Token token = lexer.take();
+            Token& token = lexer.take();
             switch (token.kind) {
             case Tok::Number:
+                object.values.push_back({token.number, -1});
+                for (double more = 0; lexer.nextPlainNumber(more);)
+                    object.values.push_back({more, -1});
+                break;
             case Tok::Integer:
                 object.values.push_back({token.number, -1});
                 break;
@@ -199,7 +244,7 @@ private:
             case Tok::Name: {
                 Child child;
                 child.object = std::make_unique<DataObject>();
-                const HRESULT result = parseObject(*child.object, token, depth + 1);
+                const HRESULT result = parseObject(*child.object, findTemplate(token.text), depth + 1);
                 if (result != DXFILE_OK)
                     return result;
                 object.children.push_back(std::move(child));
@@ -207,7 +252,7 @@ private:
             }
             case Tok::OBrace: {
                 Child child;
-                Token target = lexer.take();
+                Token& target = lexer.take();
                 if (target.kind == Tok::Name) {
                     child.name = std::move(target.text);
                     if (lexer.peek().kind == Tok::Guid)
@@ -253,7 +298,7 @@ private:
     }
 
     Lexer& lexer;
-    TemplateTable& templates;
+    Templates& templates;
     File* file;
 };
 
@@ -261,7 +306,7 @@ bool digits(const std::uint8_t* q, const char* expected) { return std::memcmp(q,
 
 }  // namespace
 
-HRESULT parse(const std::uint8_t* bytes, std::size_t size, TemplateTable& templates, File* file)
+HRESULT parse(const std::uint8_t* bytes, std::size_t size, Templates& templates, File* file)
 {
     if (!bytes || size < 16 || std::memcmp(bytes, "xof ", 4) != 0)
         return DXFILEERR_BADFILETYPE;

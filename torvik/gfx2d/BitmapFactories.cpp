@@ -1,5 +1,6 @@
 // The memory-bitmap factories: a new bitmap of a size, a copy of a drawable, and a BMP file of
-// any kind through the platform's image loader. Each new bitmap is registered with tracking.
+// any kind (from a file or from memory) through the platform's image loader. Each new bitmap is registered
+// with tracking.
 #include "core/ReportReason.h"
 #include "core/Tracking.h"
 #include "gfx2d/Display.h"
@@ -72,15 +73,12 @@ std::string refusedImageReason(const char* path)
 
 }  // namespace
 
-Drawable* loadBMP(const char* path)
+namespace {
+
+// The loaded image as a new system-memory bitmap (the image is deleted); null, with the reason
+// logged, when the bitmap cannot be made or the picture not copied.
+Drawable* bitmapOfImage(HBITMAP image, const std::string& subject)
 {
-    auto image = static_cast<HBITMAP>(
-        LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    const std::string subject = namedSubject("loadBMP", path);
-    if (!image) {
-        reportReason(subject, refusedImageReason(path));
-        return nullptr;
-    }
     BITMAP info{};
     Drawable* bitmap = nullptr;
     if (GetObjectA(image, sizeof info, &info) != 0 && info.bmWidth > 0 && info.bmHeight > 0) {
@@ -104,4 +102,32 @@ Drawable* loadBMP(const char* path)
     }
     DeleteObject(image);
     return bitmap;
+}
+
+}  // namespace
+
+Drawable* loadBMP(const char* path)
+{
+    auto image = static_cast<HBITMAP>(
+        LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    const std::string subject = namedSubject("loadBMP", path);
+    if (!image) {
+        reportReason(subject, refusedImageReason(path));
+        return nullptr;
+    }
+    return bitmapOfImage(image, subject);
+}
+
+Drawable* loadBMPFromMemory(const void* data, std::size_t size, const char* name)
+{
+    const std::string subject = namedSubject("loadBMP", name);
+    HBITMAP image = size <= 0xFFFFFFFFu ? LoadBitmapFromMemory(data, static_cast<DWORD>(size)) : nullptr;
+    if (!image) {
+        reportReason(subject,
+            size >= 2 && static_cast<const char*>(data)[0] == 'B' && static_cast<const char*>(data)[1] == 'M'
+                ? "its BMP headers or pixels are damaged or of a kind that is not read"
+                : "it is not a BMP file");
+        return nullptr;
+    }
+    return bitmapOfImage(image, subject);
 }

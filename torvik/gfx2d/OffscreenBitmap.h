@@ -48,6 +48,10 @@ void setRenderTargetSource(IDirectDrawSurface4* screenZBuffer, bool softwareRend
 // registered with tracking; null without a screen, when the size check fails or memory runs out.
 OffscreenBitmap* makeOffscreenBitmap(int width, int height, int flags);
 
+// loadBMP for a BMP file of `size` bytes already in memory (a member of a resource stream, named
+// `name` in the reason logged when it is refused): any depth, as a system-memory bitmap.
+Drawable* loadBMPFromMemory(const void* data, std::size_t size, const char* name);
+
 // The size check of every bitmap factory: a bitmap wider than the screen in video memory only
 // when the screen itself is in system memory.
 bool bitmapSizeAllowed(DisplayScreen& screen, int width, int flags);

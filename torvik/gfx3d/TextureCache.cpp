@@ -1,7 +1,9 @@
-// The texture cache: textures by exact name, loaded from a resource stream on first use and
-// mipmapped, owned until the cache goes; the console's cache and the exported factories.
+// The texture cache: textures by exact name, loaded from a resource stream on first use (raw
+// images and BMP files of every kind) and mipmapped, owned until the cache goes; the console's
+// cache and the exported factories.
 #include "console/ConsoleImpl.h"
 #include "core/Tracking.h"
+#include "gfx2d/OffscreenBitmap.h"
 #include "resource/DefaultStream.h"
 #include "torvik/Bitmaps.h"
 #include "torvik/ResourceStream.h"
@@ -11,8 +13,12 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
+
+// The largest picture file read whole (the platform's image loader takes no larger file).
+constexpr std::size_t maxPictureBytes = std::size_t(512) << 20;
 
 class TextureCacheImpl final : public TextureCache {
 public:
@@ -54,6 +60,8 @@ public:
         Drawable* picture = newBitmap(*in, 0);
         stream->close(in);
         if (!picture)
+            picture = readAnyBmp(name);
+        if (!picture)
             return nullptr;
         Texture* texture = addTexture(name, picture);
         picture->release();
@@ -87,6 +95,28 @@ public:
     }
 
 private:
+    // The stream reader takes raw images and 24-bit BMP files only; palette pictures (tiger.x's
+    // skin is 8-bit) and every other kind of BMP go through the platform's image loader.
+    Drawable* readAnyBmp(const char* name)
+    {
+        std::istream* in = stream->open(name);
+        if (!in)
+            return nullptr;
+        std::vector<char> bytes;
+        char block[65536];
+        while (in->read(block, sizeof block) || in->gcount() > 0) {
+            if (bytes.size() + std::size_t(in->gcount()) > maxPictureBytes) {
+                bytes.clear();
+                break;
+            }
+            bytes.insert(bytes.end(), block, block + in->gcount());
+        }
+        stream->close(in);
+        return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'
+            ? loadBMPFromMemory(bytes.data(), bytes.size(), name)
+            : nullptr;
+    }
+
     std::unordered_map<std::string, Texture*> entries;
     ResourceStream* stream;
     int ownsStream;

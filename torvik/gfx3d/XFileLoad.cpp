@@ -12,11 +12,13 @@
 #include "torvik/Texture.h"
 #include "torvik/XFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -33,6 +35,8 @@ struct XLoadContext {
     int smooth;
     int unnamedMaterials = 0;
     std::size_t nodes = 0;
+    // The builder's materials by name, which the load keeps unique.
+    std::unordered_map<std::string, std::size_t> materialsByName;
 };
 
 enum class XKind { Mesh, Normals, MaterialList, Material, TextureCoords, TextureName, Matrix, Other };
@@ -49,9 +53,10 @@ struct XNode {
     std::vector<Vector3D> vertices;
     std::vector<std::uint16_t> triangles;
     std::vector<std::uint32_t> triangleFace;  // the X face each triangle was cut from
-    // material list: per face its material index and name
+    // material list: per face its material index, and the builder's material count when the
+    // list was read (an index past the list's own materials names one of those)
     std::vector<std::uint16_t> faceIndex;
-    std::vector<std::string> faceMaterials;
+    std::size_t knownMaterials = 0;
     // material
     D3DMATERIAL record{};
     // texture coordinates
@@ -61,6 +66,15 @@ struct XNode {
     Texture* texture = nullptr;
     // matrix
     Matrix3D matrix;
+
+    // One more than the largest material index of the list's faces.
+    std::size_t slotCount() const
+    {
+        std::size_t count = 0;
+        for (const std::uint16_t index : faceIndex)
+            count = std::max<std::size_t>(count, index + 1u);
+        return count;
+    }
 
     const XNode* lastChild(XKind wanted) const
     {
@@ -187,16 +201,12 @@ HRESULT readMaterialList(XNode& node)
     std::uint32_t materialCount = 0, faceCount = 0;
     if (!in.dword(materialCount) || !in.dword(faceCount) || !in.fits(faceCount, 4))
         return DXFILEERR_BADVALUE;
-    const auto& materials = node.context->builder->getMaterials();
+    node.knownMaterials = node.context->builder->getMaterials().size();
     node.faceIndex.resize(faceCount);
-    node.faceMaterials.resize(faceCount);
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         std::uint32_t index = 0;
         in.dword(index);
         node.faceIndex[f] = static_cast<std::uint16_t>(index);
-        // A first guess, kept when the list has no material of its own at that index.
-        if (node.faceIndex[f] < materials.size())
-            node.faceMaterials[f] = materials[node.faceIndex[f]].name;
     }
     return DXFILE_OK;
 }
@@ -210,14 +220,7 @@ HRESULT readMaterial(XNode& node)
     if (const HRESULT result = node.data->GetName(name.data(), &length); result != DXFILE_OK)
         return result;
     name.resize(std::strlen(name.c_str()));
-    if (name.empty()) {
-        char digits[32];
-        const float counter = static_cast<float>(node.context->unnamedMaterials++);
-        const auto end
-            = std::to_chars(digits, digits + sizeof digits, counter, std::chars_format::general, 6).ptr;
-        name = "Mat" + std::string(digits, end);
-    }
-    node.name = name;
+    node.name = name.empty() ? automaticName(*node.context) : name;
     if (node.reference)
         return DXFILE_OK;
     Reader in(nullptr, 0);
@@ -296,6 +299,18 @@ HRESULT read(XNode& node)
     return DXFILE_OK;
 }
 
+// The name of the material a face of the list indexes: the list's own material there (inline
+// or referenced, in file order), else the builder's material of that index when the list was
+// read, else none.
+const char* materialName(const XNode& list, std::uint16_t index)
+{
+    if (index < list.children.size())
+        return list.children[index]->name.c_str();
+    if (index < list.knownMaterials)
+        return list.context->builder->getMaterials()[index].name.c_str();
+    return "";
+}
+
 void finishMesh(XNode& node)
 {
     MeshBuilderImpl& builder = *node.context->builder;
@@ -313,39 +328,66 @@ void finishMesh(XNode& node)
             uv[0] = coords->uv[i * 2], uv[1] = coords->uv[i * 2 + 1];
         builder.addVertex(&position, uv);
     }
+    // Faces name their material. One the builder has already is given by its index (the load
+    // keeps names unique, so the two choose alike), which spares the builder a name per face; a
+    // material defined further on is left to its name.
     const XNode* list = node.lastChild(XKind::MaterialList);
+    std::vector<std::pair<const char*, int>> slots(list ? list->slotCount() : 0, {nullptr, -1});
     for (std::size_t t = 0; t < node.triangleFace.size(); ++t) {
         const std::uint32_t face = node.triangleFace[t];
-        const char* name = list && face < list->faceMaterials.size() ? list->faceMaterials[face].c_str() : "";
+        std::pair<const char*, int> material{"", -1};
+        if (list && face < list->faceIndex.size()) {
+            auto& slot = slots[list->faceIndex[face]];
+            if (!slot.first) {
+                slot.first = materialName(*list, list->faceIndex[face]);
+                const auto known = node.context->materialsByName.find(slot.first);
+                slot.second
+                    = known == node.context->materialsByName.end() ? -1 : static_cast<int>(known->second);
+            }
+            material = slot;
+        }
         const std::uint16_t* index = &node.triangles[t * 3];
-        builder.addNamedFace(static_cast<short>(base + index[0]), static_cast<short>(base + index[1]),
-            static_cast<short>(base + index[2]), name, -1);
+        const short i0 = static_cast<short>(base + index[0]), i1 = static_cast<short>(base + index[1]),
+                    i2 = static_cast<short>(base + index[2]);
+        if (material.second >= 0)
+            builder.addFace(i0, i1, i2, material.second);
+        else
+            builder.addNamedFace(i0, i1, i2, material.first, -1);
     }
 }
 
-// The list's own materials (inline or referenced, in file order) name the faces that index them.
-void finishMaterialList(XNode& node)
+bool sameMaterial(const BuilderMaterial& known, const D3DMATERIAL& record, Texture* texture, int smooth)
 {
-    for (std::size_t f = 0; f < node.faceMaterials.size(); ++f)
-        if (node.faceIndex[f] < node.children.size())
-            node.faceMaterials[f] = node.children[node.faceIndex[f]]->name;
+    return known.frames.size() == 1 && known.texture == texture && known.smooth == smooth
+        && std::memcmp(&known.frames[0], &record, sizeof record) == 0;
 }
 
-// Exporters repeat a shared material inline in every mesh that uses it. An exact repeat of a
-// material the builder has under that name already is the same material: adding it again would
-// only make the faces of that name belong to both (the first keeps them, with an error line for
-// every face).
+// Faces find their material by name, so the names the load gives the builder stay unique.
+// Exporters repeat a shared material inline in every mesh that uses it: an exact repeat under a
+// name the builder has is that material and is not added again. A different material under a
+// name already taken (heli.x has two greys) is added as name#2, name#3, ... ('#' starts a comment
+// in text files, so no name of the file can clash); its list's faces follow the node's new name.
+// References by name reach the first definition, which keeps the plain name.
 void addMaterial(XNode& node)
 {
-    MeshBuilderImpl& builder = *node.context->builder;
+    XLoadContext& context = *node.context;
+    MeshBuilderImpl& builder = *context.builder;
     const XNode* textureName = node.lastChild(XKind::TextureName);
     Texture* texture = textureName ? textureName->texture : nullptr;
-    for (const BuilderMaterial& known : builder.getMaterials())
-        if (known.name == node.name && known.frames.size() == 1 && known.texture == texture
-            && known.smooth == node.context->smooth
-            && std::memcmp(&known.frames[0], &node.record, sizeof node.record) == 0)
+    std::string name = node.name;
+    for (int repeat = 2;; ++repeat) {
+        const auto known = context.materialsByName.find(name);
+        if (known == context.materialsByName.end())
+            break;
+        if (sameMaterial(builder.getMaterials()[known->second], node.record, texture, context.smooth)) {
+            node.name = name;
             return;
-    builder.addMaterial(node.name.c_str(), &node.record, texture, node.context->smooth);
+        }
+        name = node.name + "#" + std::to_string(repeat);
+    }
+    node.name = name;
+    context.materialsByName.emplace(name, builder.getMaterials().size());
+    builder.addMaterial(name.c_str(), &node.record, texture, context.smooth);
 }
 
 void finish(XNode& node)
@@ -354,9 +396,6 @@ void finish(XNode& node)
     case XKind::Mesh:
         if (!node.reference)
             finishMesh(node);
-        break;
-    case XKind::MaterialList:
-        finishMaterialList(node);
         break;
     case XKind::Material:
         if (!node.reference)
@@ -450,7 +489,7 @@ long loadXFile(const char* fileName, Mesh*& mesh, TextureCache* cache, const Mat
     auto* builder = static_cast<MeshBuilderImpl*>(newMeshBuilder());
     if (!builder)
         return DXFILEERR_BADALLOC;
-    XLoadContext context{builder, placement, cache ? cache : getTextureCache(), smooth};
+    XLoadContext context{builder, placement, cache ? cache : getTextureCache(), smooth, 0, 0, {}};
     XNode root;
     root.context = &context;
     const HRESULT result = walkFile(fileName, root);

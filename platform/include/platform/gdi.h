@@ -148,6 +148,10 @@ PLATFORM_API HFONT CreateFontIndirectA(const LOGFONTA* font);
 PLATFORM_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 // Loads an image file (IMAGE_BITMAP with LR_LOADFROMFILE: a BMP file of any depth).
 PLATFORM_API HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags);
+// The stand-in's own counterpart for pictures that have no file name (members of archives): the
+// BMP file of `size` bytes at `data`, any depth, as LoadImageA with LR_LOADFROMFILE would give it;
+// null when it is not a BMP file the loader reads. The caller deletes the bitmap.
+PLATFORM_API HBITMAP LoadBitmapFromMemory(const void* data, DWORD size);
 
 // ---- State -----------------------------------------------------------------------------------
 // Each returns the previous value (0 or CLR_INVALID on failure).

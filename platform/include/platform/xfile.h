@@ -4,7 +4,9 @@
 // memory block hands out the file's top-level data objects in order, each of which hands out its
 // children: nested data objects, references to named objects (resolved on request) and binary
 // objects. Data comes back packed as the template lays it out: WORD 2 bytes, DWORD 4, FLOAT 4,
-// DOUBLE 8, CHAR/UCHAR 1, strings as pointers to terminated text, nested templates inline.
+// DOUBLE 8, CHAR/UCHAR 1, strings (STRING, LPSTR, CSTRING) as pointers to terminated text, UNICODE
+// strings as pointers to terminated UTF-16 text (WCHAR) converted from the platform's code page,
+// nested templates inline.
 #pragma once
 
 #include "platform/types.h"
@@ -59,7 +61,9 @@ struct IDirectXFileData : IDirectXFileObject {
     // The whole data (member null) or one member's, as the template lays it out; the pointer
     // stays valid while the object lives. DXFILEERR_BADDATAREFERENCE for an unknown member,
     // DXFILEERR_BADARRAYSIZE or DXFILEERR_NOMOREDATA when the values do not fill the layout,
-    // DXFILEERR_NOTEMPLATE for an object whose template the parser does not know.
+    // DXFILEERR_NOTEMPLATE for an object whose template the parser does not know,
+    // DXFILEERR_BADVALUE for a string where a number belongs (or the reverse) or UNICODE text
+    // that is not valid in the code page.
     virtual HRESULT GetData(const char* member, DWORD* size, void** data) = 0;
     // The GUID of the object's template (all zero for an unknown template).
     virtual HRESULT GetType(const GUID** type) = 0;
@@ -90,7 +94,8 @@ struct IDirectXFileEnumObject : IUnknown {
 // The parser: its templates and the files opened with them.
 struct IDirectXFile : IUnknown {
     // Parses the whole file (templates, then data objects); the first failure is returned
-    // (DXFILEERR_FILENOTFOUND, DXFILEERR_BADFILETYPE, DXFILEERR_PARSEERROR, ...).
+    // (DXFILEERR_FILENOTFOUND, DXFILEERR_BADFILETYPE, DXFILEERR_PARSEERROR, ...). A mesh's skin
+    // weights naming vertices it does not have make the file DXFILEERR_BADFILE.
     virtual HRESULT CreateEnumObject(void* source, DWORD options, IDirectXFileEnumObject** enumerator) = 0;
     // Adds the templates of an X file held in memory (data objects in it are ignored).
     virtual HRESULT RegisterTemplates(void* data, DWORD size) = 0;

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -142,11 +144,19 @@ TEST_F(XLoadTest, AMaterialRepeatedExactlyInEveryMeshIsAddedOnce)
     EXPECT_EQ(same->getMaterialIndexCounts()[0], 6);
     EXPECT_FALSE(logged("-1 Error: Finalize: Double   Face <-> Material"));
 
-    // Two different materials of one name stay two; the faces of that name go to the first.
-    MeshImpl* clash = load(header + triangle + red + "} }\n" + triangle + darker + "} }\n");
+    // Two different materials of one name stay two, each with the faces of its own list; a third
+    // mesh repeating the second red uses it, and a reference by name reaches the first.
+    MeshImpl* clash = load(header + triangle + red + "} }\n" + triangle + darker + "} }\n" + triangle + darker
+        + "} }\n" + triangle + "{ red } } }\n");
     ASSERT_NE(clash, nullptr);
-    EXPECT_EQ(clash->getMaterialCount(), 2);
-    EXPECT_EQ(clash->getMaterialIndexCounts()[0], 6);
+    ASSERT_EQ(clash->getMaterialCount(), 2);
+    EXPECT_EQ(clash->materialAt(0).getName(), "red");
+    EXPECT_EQ(clash->materialAt(1).getName(), "red#2");
+    EXPECT_EQ(clash->getMaterialIndexCounts(), (std::vector<int>{6, 6}));
+    D3DMATERIAL record{};
+    clash->materialAt(1).getFrameData(&record, 0);
+    EXPECT_EQ(record.diffuse.r, 0.5f);
+    EXPECT_FALSE(logged("-1 Error: Finalize: Double   Face <-> Material"));
 }
 
 TEST_F(XLoadTest, MatricesInsideMeshesApplyAndFrameMatricesDoNot)
@@ -163,15 +173,9 @@ TEST_F(XLoadTest, MatricesInsideMeshesApplyAndFrameMatricesDoNot)
 
 TEST_F(XLoadTest, TexturesComeThroughTheCache)
 {
-    // The cache reads the pictures it knows; a plain one stands in for the tiger's skin.
+    // The tiger's skin is an 8-bit palette picture, which the cache reads as any BMP.
     std::filesystem::copy_file(testsupport::testData("x/dxsdk/tiger.x"), "tiger.x");
-    Drawable* picture = newBitmap(16, 16, 1);
-    ASSERT_NE(picture, nullptr);
-    {
-        std::ofstream skin("tiger.bmp", std::ios::binary);
-        ASSERT_EQ(picture->writeImage(skin, 1), 0);
-    }
-    picture->release();
+    std::filesystem::copy_file(testsupport::testData("x/dxsdk/tiger.bmp"), "tiger.bmp");
     TextureCache* cache = newTextureCache(newResourceStream(), 1);
     ASSERT_NE(cache, nullptr);
     Mesh* mesh = nullptr;
@@ -179,8 +183,33 @@ TEST_F(XLoadTest, TexturesComeThroughTheCache)
     ASSERT_NE(mesh, nullptr);
     auto* tiger = static_cast<MeshImpl*>(mesh);
     ASSERT_GE(tiger->getMaterialCount(), 1);
-    EXPECT_NE(tiger->materialAt(0).getTexture(), nullptr);
-    EXPECT_EQ(tiger->materialAt(0).getTexture(), cache->getTexture("tiger.bmp"));
+    Texture* skin = tiger->materialAt(0).getTexture();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin, cache->getTexture("tiger.bmp"));
+    ASSERT_EQ(skin->setLevel(0), 0);
+    ASSERT_EQ(skin->getWidth(), 256);
+    ASSERT_EQ(skin->getHeight(), 256);
+
+    // Every texel is the file's palette colour of its index, up to the 16-bit format (both files
+    // keep their rows bottom-up).
+    const std::string file = testsupport::readText("tiger.bmp");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    ASSERT_EQ(bytes[28], 8);
+    std::uint32_t offset;
+    std::memcpy(&offset, bytes + 10, 4);
+    std::ostringstream written;
+    ASSERT_EQ(skin->writeImage(written, 1), 0);
+    const std::string image = written.str();
+    ASSERT_EQ(image.size(), 54u + 256 * 256 * 3);
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const std::uint8_t* entry = bytes + 54 + 4 * bytes[offset + y * 256 + x];
+            const auto* texel = reinterpret_cast<const std::uint8_t*>(image.data()) + 54 + (y * 256 + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                wrong += std::abs(int(texel[c]) - int(entry[c])) > 8;
+        }
+    EXPECT_EQ(wrong, 0);
     mesh->release();
     cache->release();
 }
@@ -218,11 +247,15 @@ TEST_F(XLoadTest, EverySampleLoadsOrIsRefusedAndAgreesWithAssimp)
             EXPECT_EQ(mesh, reinterpret_cast<Mesh*>(1));
             continue;
         }
+        // Its skin weights name a vertex far past the cube's 24.
+        if (entry.path().filename() == "malformed_skinweights_oob.x") {
+            EXPECT_EQ(result, DXFILEERR_BADFILE);
+            EXPECT_EQ(mesh, reinterpret_cast<Mesh*>(1));
+            continue;
+        }
         ASSERT_EQ(result, 0);
         ASSERT_NE(mesh, nullptr);
         meshes.push_back(mesh);
-        if (entry.path().filename() == "malformed_skinweights_oob.x")
-            continue;
 
         // Every vertex is used: no mesh went in twice (a frame referred to by an animation).
         auto* ours = static_cast<MeshImpl*>(mesh);
@@ -245,6 +278,8 @@ TEST_F(XLoadTest, EverySampleLoadsOrIsRefusedAndAgreesWithAssimp)
             EXPECT_EQ(ours->getVertices().size(), vertices);
         }
     }
+    // Each face lands in one material (heli.x names two different greys alike).
+    EXPECT_FALSE(logged("Finalize: Double   Face <-> Material"));
 }
 
 TEST_F(XLoadTest, AFrameThatRefersToItselfIsRefused)

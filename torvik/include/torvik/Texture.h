@@ -29,10 +29,10 @@ protected:
 class ResourceStream;
 
 // TextureCache: textures by name, read from a resource stream the first time a name is asked
-// for (a raw image or a 24-bit BMP), each made into a texture with its whole mipmap chain and
-// kept until the cache goes. Names are exact, case-sensitive text. The cache owns its textures:
-// callers never release them; they stay valid until the cache is released or the name is
-// replaced through addTexture.
+// for (a raw image or a BMP file of any depth, palette pictures included), each made into a
+// texture with its whole mipmap chain and kept until the cache goes. Names are exact,
+// case-sensitive text. The cache owns its textures: callers never release them; they stay valid
+// until the cache is released or the name is replaced through addTexture.
 class TORVIK_API TextureCache : public Tracked {
 public:
     // 2: the texture of `name`, loading it on first use; null when the stream has no such member,

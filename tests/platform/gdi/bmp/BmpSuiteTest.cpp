@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -237,6 +238,30 @@ TEST_F(BmpSuite, DirectXTexturesLoadWithThePeersPixels)
         ASSERT_TRUE(load(path, image)) << name;
         expectSameAsPeer(path, image, 0);
     }
+}
+
+TEST_F(BmpSuite, FilesInMemoryLoadAsFromTheirFile)
+{
+    for (const char* name : {"bmp/dxsdk/Arrows.bmp", "bmp/dxsdk/floor.bmp", "x/dxsdk/tiger.bmp"}) {
+        SCOPED_TRACE(name);
+        const auto path = testData(name);
+        Loaded fromFile;
+        ASSERT_TRUE(load(path, fromFile));
+        const std::string bytes = testsupport::readText(path);
+        HBITMAP handle = LoadBitmapFromMemory(bytes.data(), DWORD(bytes.size()));
+        ASSERT_NE(handle, nullptr);
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(handle, sizeof info, &info), int(sizeof info));
+        ASSERT_EQ(info.bmWidth, fromFile.width);
+        ASSERT_EQ(info.bmHeight, fromFile.height);
+        const auto* bits = static_cast<const uint32_t*>(info.bmBits);
+        EXPECT_TRUE(std::equal(fromFile.pixels.begin(), fromFile.pixels.end(), bits));
+        EXPECT_TRUE(DeleteObject(handle));
+        // The same bytes cut short are refused, never read past.
+        EXPECT_EQ(LoadBitmapFromMemory(bytes.data(), DWORD(bytes.size() - 1)), nullptr);
+        EXPECT_EQ(LoadBitmapFromMemory(bytes.data(), 40), nullptr);
+    }
+    EXPECT_EQ(LoadBitmapFromMemory(nullptr, 100), nullptr);
 }
 
 }  // namespace
