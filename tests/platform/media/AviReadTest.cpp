@@ -6,6 +6,7 @@
 #include "platform/media.h"
 #include "platform/testing.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ protected:
             AVIStreamRelease(stream);
         AVIFileExit();
         platform::testing::clearFaults();
+        unsetenv("TORVIK_VIDEO_THREADS");
     }
 
     PAVISTREAM open(const std::string& path, FOURCC type = streamtypeVIDEO)
@@ -167,9 +169,11 @@ TEST_F(AviReadTest, CompressedFramesMatchFfmpegsOwnDecode)
 
 TEST_F(AviReadTest, SequentialAndScatteredRequestsGiveTheSameFrames)
 {
-    // Intra frames decode on several lanes at once: every order must give the same pictures.
+    // Intra frames decode on as many lanes as there are decoding threads, the caller's among them:
+    // every order on every number of threads must give the same pictures.
     std::string path = makeAvi("lanes.avi", 48, 32, 40, 15, "mjpeg");
     ASSERT_FALSE(path.empty());
+    setenv("TORVIK_VIDEO_THREADS", "1", 1);
     PGETFRAME inOrder = frames(open(path));
     std::vector<std::vector<uint8_t>> pictures;
     for (int index = 0; index < 40; ++index) {
@@ -180,11 +184,20 @@ TEST_F(AviReadTest, SequentialAndScatteredRequestsGiveTheSameFrames)
             EXPECT_NE(pictures[index], pictures[index - 1]) << "frame " << index << " is a frame of its own";
         }
     }
-    PGETFRAME scattered = frames(open(path));
-    for (int index : {39, 0, 1, 2, 3, 20, 21, 5, 38, 6, 7, 8, 30}) {
-        void* bitmap = AVIStreamGetFrame(scattered, index);
-        ASSERT_NE(bitmap, nullptr) << index;
-        EXPECT_EQ(topDownRows(bitmap), pictures[index]) << index;
+    for (const char* threads : {"1", "2", "3", "8"}) {
+        setenv("TORVIK_VIDEO_THREADS", threads, 1);
+        PGETFRAME sequential = frames(open(path));
+        for (int index = 0; index < 40; ++index) {
+            void* bitmap = AVIStreamGetFrame(sequential, index);
+            ASSERT_NE(bitmap, nullptr) << threads << " threads, frame " << index;
+            EXPECT_EQ(topDownRows(bitmap), pictures[index]) << threads << " threads, frame " << index;
+        }
+        PGETFRAME scattered = frames(open(path));
+        for (int index : {39, 0, 1, 2, 3, 20, 21, 5, 38, 6, 7, 8, 30, 31, 30}) {
+            void* bitmap = AVIStreamGetFrame(scattered, index);
+            ASSERT_NE(bitmap, nullptr) << threads << " threads, frame " << index;
+            EXPECT_EQ(topDownRows(bitmap), pictures[index]) << threads << " threads, frame " << index;
+        }
     }
 }
 
