@@ -1,0 +1,146 @@
+// The packing loops (PackRows.h). Each byte of a pixel becomes one 16-bit lane, where the field
+// is cut out with a mask and two shifts (one of them by 0); the wide loops differ only in how
+// they spread the bytes over lanes: SSE2 assembles each pixel in a 32-bit lane first, AVX2
+// shuffles the bytes straight into place.
+#include "gfx2d/PackRows.h"
+
+#include "platform/dispatch.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+PackLayout packLayout(const int bits[3], const int shift[3])
+{
+    PackLayout layout{};
+    for (int i = 0; i < 3; ++i) {
+        // The kept bits stay where they are in the byte, lowest at 8 - bits; the field's lowest is shift.
+        int move = shift[i] - (8 - bits[i]);
+        layout.keep[i] = static_cast<uint16_t>((0xFF << (8 - bits[i])) & 0xFF);
+        layout.right[i] = static_cast<uint8_t>(move < 0 ? -move : 0);
+        layout.left[i] = static_cast<uint8_t>(move > 0 ? move : 0);
+    }
+    return layout;
+}
+
+void packRowScalar(const uint8_t* bytes, uint16_t* row, size_t count, const PackLayout& layout)
+{
+    for (size_t x = 0; x < count; ++x, bytes += 3) {
+        unsigned pixel = 0;
+        for (int i = 0; i < 3; ++i)
+            pixel |= ((bytes[i] & layout.keep[i]) >> layout.right[i]) << layout.left[i];
+        row[x] = static_cast<uint16_t>(pixel);
+    }
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+// The fields of one byte lane (`value`: the byte in each 16-bit lane).
+inline __m128i field(__m128i value, const PackLayout& layout, int i)
+{
+    value = _mm_and_si128(value, _mm_set1_epi16(static_cast<short>(layout.keep[i])));
+    value = _mm_srl_epi16(value, _mm_cvtsi32_si128(layout.right[i]));
+    return _mm_sll_epi16(value, _mm_cvtsi32_si128(layout.left[i]));
+}
+
+// Four pixels from 16 bytes (the first 12 used), each in the low three bytes of a 32-bit lane.
+inline __m128i fourPixels(const uint8_t* bytes)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i low = _mm_set_epi32(0, 0, 0, 0xFFFFFF);
+    __m128i p = _mm_and_si128(v, low);
+    p = _mm_or_si128(p, _mm_and_si128(_mm_slli_si128(v, 1), _mm_slli_si128(low, 4)));
+    p = _mm_or_si128(p, _mm_and_si128(_mm_slli_si128(v, 2), _mm_slli_si128(low, 8)));
+    return _mm_or_si128(p, _mm_and_si128(_mm_slli_si128(v, 3), _mm_slli_si128(low, 12)));
+}
+
+// The low 16 bits of the 32-bit lanes of a and b, as eight 16-bit lanes.
+inline __m128i low16(__m128i a, __m128i b)
+{
+    return _mm_packs_epi32(
+        _mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+}
+
+void packRowSse2(const uint8_t* bytes, uint16_t* row, size_t count, const PackLayout& layout)
+{
+    size_t x = 0;
+    // Eight pixels a step; the second load reads 4 bytes past them, so the last steps stay clear
+    // of the row's end.
+    for (; x + 10 <= count; x += 8, bytes += 24) {
+        const __m128i first = fourPixels(bytes), second = fourPixels(bytes + 12);
+        const __m128i pair = low16(first, second);
+        const __m128i top = _mm_packs_epi32(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16));
+        __m128i out = field(_mm_and_si128(pair, _mm_set1_epi16(0xFF)), layout, 0);
+        out = _mm_or_si128(out, field(_mm_srli_epi16(pair, 8), layout, 1));
+        out = _mm_or_si128(out, field(top, layout, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+    }
+    packRowScalar(bytes, row + x, count - x, layout);
+}
+
+__attribute__((target("avx2"))) inline __m256i field(__m256i value, const PackLayout& layout, int i)
+{
+    value = _mm256_and_si256(value, _mm256_set1_epi16(static_cast<short>(layout.keep[i])));
+    value = _mm256_srl_epi16(value, _mm_cvtsi32_si128(layout.right[i]));
+    return _mm256_sll_epi16(value, _mm_cvtsi32_si128(layout.left[i]));
+}
+
+// Byte `i` of pixels 0 to 7 of a lane into 16-bit lanes, from the lane's bytes 0-15 (`fromLow`)
+// or 8-23 (`fromHigh`); 0x80 leaves a zero.
+constexpr int8_t pick(int pixel, int i, bool high, int byte)
+{
+    const int at = 3 * pixel + i;
+    if (byte == 1 || (high ? at <= 15 : at > 15))
+        return static_cast<int8_t>(0x80);
+    return static_cast<int8_t>(high ? at - 8 : at);
+}
+
+template <int I, bool High> __attribute__((target("avx2"))) inline __m256i picker()
+{
+    return _mm256_setr_epi8(pick(0, I, High, 0), pick(0, I, High, 1), pick(1, I, High, 0),
+        pick(1, I, High, 1), pick(2, I, High, 0), pick(2, I, High, 1), pick(3, I, High, 0),
+        pick(3, I, High, 1), pick(4, I, High, 0), pick(4, I, High, 1), pick(5, I, High, 0),
+        pick(5, I, High, 1), pick(6, I, High, 0), pick(6, I, High, 1), pick(7, I, High, 0),
+        pick(7, I, High, 1), pick(0, I, High, 0), pick(0, I, High, 1), pick(1, I, High, 0),
+        pick(1, I, High, 1), pick(2, I, High, 0), pick(2, I, High, 1), pick(3, I, High, 0),
+        pick(3, I, High, 1), pick(4, I, High, 0), pick(4, I, High, 1), pick(5, I, High, 0),
+        pick(5, I, High, 1), pick(6, I, High, 0), pick(6, I, High, 1), pick(7, I, High, 0),
+        pick(7, I, High, 1));
+}
+
+template <int I> __attribute__((target("avx2"))) inline __m256i lanesOf(__m256i fromLow, __m256i fromHigh)
+{
+    return _mm256_or_si256(
+        _mm256_shuffle_epi8(fromLow, picker<I, false>()), _mm256_shuffle_epi8(fromHigh, picker<I, true>()));
+}
+
+__attribute__((target("avx2"))) void packRowAvx2(
+    const uint8_t* bytes, uint16_t* row, size_t count, const PackLayout& layout)
+{
+    size_t x = 0;
+    // Sixteen pixels (48 bytes) a step: pixels 0-7 in the low lane, 8-15 in the high one.
+    for (; x + 16 <= count; x += 16, bytes += 48) {
+        auto at = [bytes](int offset) { return reinterpret_cast<const __m128i*>(bytes + offset); };
+        const __m256i fromLow = _mm256_loadu2_m128i(at(24), at(0));
+        const __m256i fromHigh = _mm256_loadu2_m128i(at(32), at(8));
+        __m256i out = field(lanesOf<0>(fromLow, fromHigh), layout, 0);
+        out = _mm256_or_si256(out, field(lanesOf<1>(fromLow, fromHigh), layout, 1));
+        out = _mm256_or_si256(out, field(lanesOf<2>(fromLow, fromHigh), layout, 2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
+    }
+    packRowScalar(bytes, row + x, count - x, layout);
+}
+
+constexpr platform::dispatch::Family<PackRow> packRowKernels{packRowSse2, packRowAvx2};
+
+}  // namespace
+
+PackRow pickPackRow() { return platform::dispatch::pick(packRowKernels); }
+
+#else
+
+PackRow pickPackRow() { return packRowScalar; }
+
+#endif
