@@ -97,8 +97,11 @@ int peerShare(const std::string& clip, int first, int step)
     std::vector<uint8_t> picture(size_t(width) * height * 2);
     int decoded = 0;
     auto convert = [&] {
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-            width, height, AV_PIX_FMT_RGB565LE, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        // Made once: sws_getCachedContext would build it anew for every picture of MJPEG's
+        // full-range formats.
+        if (!scaler)
+            scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                AV_PIX_FMT_RGB565LE, SWS_BILINEAR, nullptr, nullptr, nullptr);
         uint8_t* rows[4] = {picture.data()};
         int pitches[4] = {width * 2};
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rows, pitches);
@@ -143,13 +146,19 @@ void peerPass(Setup& s, int threads)
 
 }  // namespace
 
-int main()
+// Arguments: the thread counts to compare (default: 1, then the processor count up to 4).
+int main(int argc, char** argv)
 {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        if (int n = std::atoi(argv[i]); n >= 1)
+            counts.push_back(n);
+    if (counts.empty())
+        counts = {1, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u))};
     Setup s;
-    const int many = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
     std::printf("ours / peer (rates), %d frames of %dx%d MJPEG into 16 bits, %d rounds\n", frames, width,
         height, rounds);
-    for (int threads : {1, many}) {
+    for (int threads : counts) {
         std::vector<double> ours, peer;
         bench::Result result = bench::compare(
             rounds, 1, [&] { ours.push_back(bench::secondsOf([&] { oursPass(s, threads); })); },

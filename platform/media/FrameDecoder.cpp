@@ -9,10 +9,7 @@
 
 #include "host/Object.h"
 #include "media/Input.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "media/Scaler.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -98,7 +95,6 @@ public:
         seekTo(0);
         return reorders;
     }
-    ~Lane() { sws_freeContext(scaler); }
 
     // Decodes frame `position` into `out`; false when there is none.
     bool decodeInto(LONG position, std::vector<unsigned char>& out);
@@ -127,7 +123,7 @@ private:
     // Frames given by the decoder since the lane was at the start (counted when it reorders).
     int64_t counted = 0;
     int64_t nextIndex = -1;
-    SwsContext* scaler = nullptr;
+    Scaler scaler;
 };
 
 void Lane::seekTo(int64_t position)
@@ -198,7 +194,7 @@ public:
     FrameDecoder(std::vector<std::unique_ptr<Lane>> decoding, size_t workers, LONG length)
         : lanes(std::move(decoding))
         , callerLane(workers < lanes.size() ? lanes.back().get() : nullptr)
-        , ahead(static_cast<LONG>(2 * workers))
+        , ahead(workers ? static_cast<LONG>(2 * lanes.size()) : 0)
         , length(length)
     {
         for (size_t i = 0; i < workers; ++i)
@@ -397,15 +393,14 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
         header.biSizeImage = static_cast<DWORD>(rowBytes * height);
         std::memcpy(bitmap.data(), &header, sizeof header);
     }
-    scaler = sws_getCachedContext(
-        scaler, width, height, source, width, height, wanted, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler)
+    SwsContext* context = scaler.to(width, height, source, width, height, wanted);
+    if (!context)
         return false;
     // The bitmap's first row is the picture's bottom row: write upwards from the last row.
     uint8_t* rows[4]
         = {bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1), nullptr, nullptr, nullptr};
     int pitches[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
-    return sws_scale(scaler, picture->data, picture->linesize, 0, height, rows, pitches) == height;
+    return sws_scale(context, picture->data, picture->linesize, 0, height, rows, pitches) == height;
 }
 
 PGETFRAME openFrameDecoder(const char* path, int index, LONG length)

@@ -37,13 +37,24 @@ void packRowScalar(const uint8_t* bytes, uint16_t* row, size_t count, const Pack
 
 namespace {
 
-// The fields of one byte lane (`value`: the byte in each 16-bit lane).
-inline __m128i field(__m128i value, const PackLayout& layout, int i)
-{
-    value = _mm_and_si128(value, _mm_set1_epi16(static_cast<short>(layout.keep[i])));
-    value = _mm_srl_epi16(value, _mm_cvtsi32_si128(layout.right[i]));
-    return _mm_sll_epi16(value, _mm_cvtsi32_si128(layout.left[i]));
-}
+// The mask and the two shift counts of each byte's field, in registers for the whole row (the
+// layout itself could alias the row being written, so the compiler would load it again).
+struct Fields128 {
+    explicit Fields128(const PackLayout& layout)
+    {
+        for (int i = 0; i < 3; ++i) {
+            keep[i] = _mm_set1_epi16(static_cast<short>(layout.keep[i]));
+            right[i] = _mm_cvtsi32_si128(layout.right[i]);
+            left[i] = _mm_cvtsi32_si128(layout.left[i]);
+        }
+    }
+    // The field of byte `i` (`value`: the byte in each 16-bit lane).
+    __m128i of(__m128i value, int i) const
+    {
+        return _mm_sll_epi16(_mm_srl_epi16(_mm_and_si128(value, keep[i]), right[i]), left[i]);
+    }
+    __m128i keep[3], right[3], left[3];
+};
 
 // Four pixels from 16 bytes (the first 12 used), each in the low three bytes of a 32-bit lane.
 inline __m128i fourPixels(const uint8_t* bytes)
@@ -65,6 +76,7 @@ inline __m128i low16(__m128i a, __m128i b)
 
 void packRowSse2(const uint8_t* bytes, uint16_t* row, size_t count, const PackLayout& layout)
 {
+    const Fields128 fields(layout);
     size_t x = 0;
     // Eight pixels a step; the second load reads 4 bytes past them, so the last steps stay clear
     // of the row's end.
@@ -72,20 +84,30 @@ void packRowSse2(const uint8_t* bytes, uint16_t* row, size_t count, const PackLa
         const __m128i first = fourPixels(bytes), second = fourPixels(bytes + 12);
         const __m128i pair = low16(first, second);
         const __m128i top = _mm_packs_epi32(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16));
-        __m128i out = field(_mm_and_si128(pair, _mm_set1_epi16(0xFF)), layout, 0);
-        out = _mm_or_si128(out, field(_mm_srli_epi16(pair, 8), layout, 1));
-        out = _mm_or_si128(out, field(top, layout, 2));
+        __m128i out = fields.of(_mm_and_si128(pair, _mm_set1_epi16(0xFF)), 0);
+        out = _mm_or_si128(out, fields.of(_mm_srli_epi16(pair, 8), 1));
+        out = _mm_or_si128(out, fields.of(top, 2));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
     }
     packRowScalar(bytes, row + x, count - x, layout);
 }
 
-__attribute__((target("avx2"))) inline __m256i field(__m256i value, const PackLayout& layout, int i)
-{
-    value = _mm256_and_si256(value, _mm256_set1_epi16(static_cast<short>(layout.keep[i])));
-    value = _mm256_srl_epi16(value, _mm_cvtsi32_si128(layout.right[i]));
-    return _mm256_sll_epi16(value, _mm_cvtsi32_si128(layout.left[i]));
-}
+struct Fields256 {
+    __attribute__((target("avx2"))) explicit Fields256(const PackLayout& layout)
+    {
+        for (int i = 0; i < 3; ++i) {
+            keep[i] = _mm256_set1_epi16(static_cast<short>(layout.keep[i]));
+            right[i] = _mm_cvtsi32_si128(layout.right[i]);
+            left[i] = _mm_cvtsi32_si128(layout.left[i]);
+        }
+    }
+    __attribute__((target("avx2"))) __m256i of(__m256i value, int i) const
+    {
+        return _mm256_sll_epi16(_mm256_srl_epi16(_mm256_and_si256(value, keep[i]), right[i]), left[i]);
+    }
+    __m256i keep[3];
+    __m128i right[3], left[3];
+};
 
 // Byte `i` of pixels 0 to 7 of a lane into 16-bit lanes, from the lane's bytes 0-15 (`fromLow`)
 // or 8-23 (`fromHigh`); 0x80 leaves a zero.
@@ -119,15 +141,16 @@ template <int I> __attribute__((target("avx2"))) inline __m256i lanesOf(__m256i 
 __attribute__((target("avx2"))) void packRowAvx2(
     const uint8_t* bytes, uint16_t* row, size_t count, const PackLayout& layout)
 {
+    const Fields256 fields(layout);
     size_t x = 0;
     // Sixteen pixels (48 bytes) a step: pixels 0-7 in the low lane, 8-15 in the high one.
     for (; x + 16 <= count; x += 16, bytes += 48) {
         auto at = [bytes](int offset) { return reinterpret_cast<const __m128i*>(bytes + offset); };
         const __m256i fromLow = _mm256_loadu2_m128i(at(24), at(0));
         const __m256i fromHigh = _mm256_loadu2_m128i(at(32), at(8));
-        __m256i out = field(lanesOf<0>(fromLow, fromHigh), layout, 0);
-        out = _mm256_or_si256(out, field(lanesOf<1>(fromLow, fromHigh), layout, 1));
-        out = _mm256_or_si256(out, field(lanesOf<2>(fromLow, fromHigh), layout, 2));
+        __m256i out = fields.of(lanesOf<0>(fromLow, fromHigh), 0);
+        out = _mm256_or_si256(out, fields.of(lanesOf<1>(fromLow, fromHigh), 1));
+        out = _mm256_or_si256(out, fields.of(lanesOf<2>(fromLow, fromHigh), 2));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
     }
     packRowScalar(bytes, row + x, count - x, layout);
