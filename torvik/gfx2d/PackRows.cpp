@@ -1,10 +1,12 @@
-// The packing loops (PackRows.h). Each byte of a pixel becomes one 16-bit lane, where the field
-// is cut out with a mask and two shifts (one of them by 0); the wide loops differ only in how
-// they spread the bytes over lanes: SSE2 assembles each pixel in a 32-bit lane first, AVX2
-// shuffles the bytes straight into place.
+// The packing loops (PackRows.h). The wide loops spread each pixel over 16-bit lanes, bytes 0 and
+// 1 in one lane and byte 2 in another, and cut each field out with a mask and two shifts (one of
+// them by 0); they differ only in how they spread the bytes: SSE2 assembles each pixel in a
+// 32-bit lane first, AVX2 shuffles the bytes straight into place.
 #include "gfx2d/PackRows.h"
 
 #include "platform/dispatch.h"
+
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -36,6 +38,15 @@ void packRowScalar(const uint8_t* bytes, uint16_t* row, size_t count, const Pack
 #if defined(__x86_64__)
 
 namespace {
+
+// The layout for lanes that hold byte 1 of a pixel above byte 0: its mask moves up with it and
+// its right shift grows by a byte (byte 0's mask already leaves byte 1 out).
+PackLayout paired(PackLayout layout)
+{
+    layout.keep[1] = static_cast<uint16_t>(layout.keep[1] << 8);
+    layout.right[1] = static_cast<uint8_t>(layout.right[1] + 8);
+    return layout;
+}
 
 // The mask and the two shift counts of each byte's field, in registers for the whole row (the
 // layout itself could alias the row being written, so the compiler would load it again).
@@ -76,7 +87,7 @@ inline __m128i low16(__m128i a, __m128i b)
 
 void packRowSse2(const uint8_t* bytes, uint16_t* row, size_t count, const PackLayout& layout)
 {
-    const Fields128 fields(layout);
+    const Fields128 fields(paired(layout));
     size_t x = 0;
     // Eight pixels a step; the second load reads 4 bytes past them, so the last steps stay clear
     // of the row's end.
@@ -84,8 +95,7 @@ void packRowSse2(const uint8_t* bytes, uint16_t* row, size_t count, const PackLa
         const __m128i first = fourPixels(bytes), second = fourPixels(bytes + 12);
         const __m128i pair = low16(first, second);
         const __m128i top = _mm_packs_epi32(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16));
-        __m128i out = fields.of(_mm_and_si128(pair, _mm_set1_epi16(0xFF)), 0);
-        out = _mm_or_si128(out, fields.of(_mm_srli_epi16(pair, 8), 1));
+        __m128i out = _mm_or_si128(fields.of(pair, 0), fields.of(pair, 1));
         out = _mm_or_si128(out, fields.of(top, 2));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
     }
@@ -109,48 +119,46 @@ struct Fields256 {
     __m128i right[3], left[3];
 };
 
-// Byte `i` of pixels 0 to 7 of a lane into 16-bit lanes, from the lane's bytes 0-15 (`fromLow`)
-// or 8-23 (`fromHigh`); 0x80 leaves a zero.
-constexpr int8_t pick(int pixel, int i, bool high, int byte)
+// The shuffle that puts bytes 3k + `first` and, with `both`, 3k + `first` + 1 of a lane's pixels
+// k = 0 to 7 into its 16-bit lane k, from the lane's bytes 0-15 (`fromLow`) or 8-23 (the other);
+// 0x80 leaves a zero.
+constexpr int8_t pick(int lane, int first, bool both, bool fromLow)
 {
-    const int at = 3 * pixel + i;
-    if (byte == 1 || (high ? at <= 15 : at > 15))
+    const int pixel = lane % 16 / 2, byte = lane % 2;
+    const int at = 3 * pixel + first + byte;
+    if ((byte == 1 && !both) || (fromLow ? at > 15 : at <= 15))
         return static_cast<int8_t>(0x80);
-    return static_cast<int8_t>(high ? at - 8 : at);
+    return static_cast<int8_t>(fromLow ? at : at - 8);
 }
 
-template <int I, bool High> __attribute__((target("avx2"))) inline __m256i picker()
+template <int First, bool Both, bool FromLow, int... Lanes>
+__attribute__((target("avx2"))) inline __m256i picker(std::integer_sequence<int, Lanes...>)
 {
-    return _mm256_setr_epi8(pick(0, I, High, 0), pick(0, I, High, 1), pick(1, I, High, 0),
-        pick(1, I, High, 1), pick(2, I, High, 0), pick(2, I, High, 1), pick(3, I, High, 0),
-        pick(3, I, High, 1), pick(4, I, High, 0), pick(4, I, High, 1), pick(5, I, High, 0),
-        pick(5, I, High, 1), pick(6, I, High, 0), pick(6, I, High, 1), pick(7, I, High, 0),
-        pick(7, I, High, 1), pick(0, I, High, 0), pick(0, I, High, 1), pick(1, I, High, 0),
-        pick(1, I, High, 1), pick(2, I, High, 0), pick(2, I, High, 1), pick(3, I, High, 0),
-        pick(3, I, High, 1), pick(4, I, High, 0), pick(4, I, High, 1), pick(5, I, High, 0),
-        pick(5, I, High, 1), pick(6, I, High, 0), pick(6, I, High, 1), pick(7, I, High, 0),
-        pick(7, I, High, 1));
+    return _mm256_setr_epi8(pick(Lanes, First, Both, FromLow)...);
 }
 
-template <int I> __attribute__((target("avx2"))) inline __m256i lanesOf(__m256i fromLow, __m256i fromHigh)
+template <int First, bool Both>
+__attribute__((target("avx2"))) inline __m256i lanesOf(__m256i fromLow, __m256i fromHigh)
 {
-    return _mm256_or_si256(
-        _mm256_shuffle_epi8(fromLow, picker<I, false>()), _mm256_shuffle_epi8(fromHigh, picker<I, true>()));
+    constexpr auto lanes = std::make_integer_sequence<int, 32>{};
+    return _mm256_or_si256(_mm256_shuffle_epi8(fromLow, picker<First, Both, true>(lanes)),
+        _mm256_shuffle_epi8(fromHigh, picker<First, Both, false>(lanes)));
 }
 
 __attribute__((target("avx2"))) void packRowAvx2(
     const uint8_t* bytes, uint16_t* row, size_t count, const PackLayout& layout)
 {
-    const Fields256 fields(layout);
+    const Fields256 fields(paired(layout));
     size_t x = 0;
-    // Sixteen pixels (48 bytes) a step: pixels 0-7 in the low lane, 8-15 in the high one.
+    // Sixteen pixels (48 bytes) a step: pixels 0-7 in the low lane, 8-15 in the high one; bytes 0
+    // and 1 of a pixel share a 16-bit lane, byte 2 has one of its own.
     for (; x + 16 <= count; x += 16, bytes += 48) {
         auto at = [bytes](int offset) { return reinterpret_cast<const __m128i*>(bytes + offset); };
         const __m256i fromLow = _mm256_loadu2_m128i(at(24), at(0));
         const __m256i fromHigh = _mm256_loadu2_m128i(at(32), at(8));
-        __m256i out = fields.of(lanesOf<0>(fromLow, fromHigh), 0);
-        out = _mm256_or_si256(out, fields.of(lanesOf<1>(fromLow, fromHigh), 1));
-        out = _mm256_or_si256(out, fields.of(lanesOf<2>(fromLow, fromHigh), 2));
+        const __m256i pair = lanesOf<0, true>(fromLow, fromHigh);
+        __m256i out = _mm256_or_si256(fields.of(pair, 0), fields.of(pair, 1));
+        out = _mm256_or_si256(out, fields.of(lanesOf<2, false>(fromLow, fromHigh), 2));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
     }
     packRowScalar(bytes, row + x, count - x, layout);
