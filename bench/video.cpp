@@ -20,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,7 +147,14 @@ void peerPass(Setup& s, int threads)
 
 }  // namespace
 
-// Arguments: the thread counts to compare (default: 1, then the processor count up to 4).
+// The processors this process may run on (what taskset leaves it).
+int usableProcessors()
+{
+    cpu_set_t usable;
+    return sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+}
+
+// Arguments: the thread counts to compare (default: 1, then the usable processors, 2 to 4).
 int main(int argc, char** argv)
 {
     std::vector<int> counts;
@@ -154,7 +162,7 @@ int main(int argc, char** argv)
         if (int n = std::atoi(argv[i]); n >= 1)
             counts.push_back(n);
     if (counts.empty())
-        counts = {1, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u))};
+        counts = {1, std::clamp(usableProcessors(), 2, 4)};
     Setup s;
     std::printf("ours / peer (rates), %d frames of %dx%d MJPEG into 16 bits, %d rounds\n", frames, width,
         height, rounds);

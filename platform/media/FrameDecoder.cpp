@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,7 @@ namespace {
 constexpr int64_t decodeAheadLimit = 12;
 
 // The threads that decode, the caller's own among them: TORVIK_VIDEO_THREADS (read at each open),
-// else as many as the processor has, up to four.
+// else as many as the processors this process may run on, up to four.
 unsigned decodingThreads()
 {
     if (const char* text = std::getenv("TORVIK_VIDEO_THREADS")) {
@@ -37,7 +38,9 @@ unsigned decodingThreads()
         if (wanted >= 1)
             return static_cast<unsigned>(std::min(wanted, 16));
     }
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    cpu_set_t usable;
+    int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+    return static_cast<unsigned>(std::clamp(processors, 1, 4));
 }
 
 bool isSixteenBitRgb(AVPixelFormat format)
