@@ -2,14 +2,16 @@
 // straight on, others seek to the key frame at or before the index and decode forward to it
 // (codecs that reorder frames count them from the start instead). A frame the file does not
 // store (a dropped frame) is the one before it. While the caller paints a frame, lanes of their
-// own decode the next ones (TORVIK_VIDEO_THREADS of them, the caller's thread counted). The picture is
-// converted to the decoder's default bitmap: 16 bits 5-5-5 for 16-bit RGB sources, 24 bits for everything
-// else, rows bottom-up, padded to 4 bytes.
+// own decode the next ones (TORVIK_VIDEO_THREADS of them, the caller's thread counted). The
+// picture is converted to the decoder's default bitmap: 16 bits 5-5-5 for 16-bit RGB sources, 24
+// bits for everything else, rows bottom-up, padded to 4 bytes; planar 4:2:0 and 4:2:2 pictures
+// through our own row loop (YuvRows.h), everything else through swscale.
 #include "media/FrameDecoder.h"
 
 #include "host/Object.h"
 #include "media/Input.h"
 #include "media/Scaler.h"
+#include "media/YuvRows.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -62,6 +64,27 @@ bool isSixteenBitRgb(AVPixelFormat format)
     default:
         return false;
     }
+}
+
+// For the planar 8-bit YUV layouts our row loop converts: how far chroma rows are shifted from
+// luma rows (1: one chroma row for two, 4:2:0; 0: one for each, 4:2:2); -1 for any other layout.
+int planarYuvChromaShift(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+        return 1;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+bool isFullRangeYuv(AVPixelFormat format)
+{
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P;
 }
 
 }  // namespace
@@ -396,14 +419,37 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
         header.biSizeImage = static_cast<DWORD>(rowBytes * height);
         std::memcpy(bitmap.data(), &header, sizeof header);
     }
+    // The bitmap's first row is the picture's bottom row: write upwards from the last row.
+    uint8_t* last = bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1);
+    const int chromaShift = planarYuvChromaShift(source);
+    const YuvMatrix matrix = bt601(isFullRangeYuv(source) || picture->color_range == AVCOL_RANGE_JPEG);
+    // Pixels `from` to the end of each row through a YUV row loop.
+    auto convertYuv = [&](YuvRow yuvRow, int from) {
+        for (int y = 0; y < height; ++y) {
+            const int c = y >> chromaShift;
+            yuvRow(picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0] + from,
+                picture->data[1] + static_cast<ptrdiff_t>(c) * picture->linesize[1] + from / 2,
+                picture->data[2] + static_cast<ptrdiff_t>(c) * picture->linesize[2] + from / 2,
+                last - static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(rowBytes) + 3 * from,
+                static_cast<size_t>(width - from), matrix);
+        }
+    };
+    if (YuvRow yuvRow = chromaShift >= 0 ? pickYuvRow() : nullptr) {
+        convertYuv(yuvRow, 0);
+        return true;
+    }
     SwsContext* context = scaler.to(width, height, source, width, height, wanted);
     if (!context)
         return false;
-    // The bitmap's first row is the picture's bottom row: write upwards from the last row.
-    uint8_t* rows[4]
-        = {bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1), nullptr, nullptr, nullptr};
+    uint8_t* rows[4] = {last, nullptr, nullptr, nullptr};
     int pitches[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
-    return sws_scale(context, picture->data, picture->linesize, 0, height, rows, pitches) == height;
+    if (sws_scale(context, picture->data, picture->linesize, 0, height, rows, pitches) != height)
+        return false;
+    // swscale converts these layouts in groups of 8 pixels and leaves the last ones of a row
+    // unwritten when the bitmap's row has no room for a whole group past its end.
+    if (chromaShift >= 0 && width % 8 != 0)
+        convertYuv(yuvRowScalar, width & ~7);
+    return true;
 }
 
 PGETFRAME openFrameDecoder(const char* path, int index, LONG length)

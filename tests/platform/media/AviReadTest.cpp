@@ -147,22 +147,25 @@ TEST_F(AviReadTest, SixteenBitSourcesDecodeToFiveFiveFive)
 TEST_F(AviReadTest, CompressedFramesMatchFfmpegsOwnDecode)
 {
     // Intra frames (MJPEG) and a codec of predicted frames (MPEG-4 with B-frames, key frames
-    // every 10), each frame asked for out of order.
+    // every 10), each frame asked for out of order, decoded on the caller's thread alone and on three.
     for (const char* codec : {"mjpeg", "mpeg4 -g 10 -bf 2"}) {
         std::string path = makeAvi("coded.avi", 64, 48, 30, 15, codec);
         ASSERT_FALSE(path.empty()) << codec;
-        PGETFRAME decoder = frames(open(path));
-        for (int index : {29, 3, 4, 17, 12, 0}) {
-            void* bitmap = AVIStreamGetFrame(decoder, index);
-            ASSERT_NE(bitmap, nullptr) << codec << " frame " << index;
-            std::vector<uint8_t> peer = peerFrame(path, index, "bgr24");
-            std::vector<uint8_t> ours = topDownRows(bitmap);
-            ASSERT_EQ(ours.size(), peer.size());
-            // Both convert the decoder's YUV with swscale; allow for a different rounding of chroma.
-            int worst = 0;
-            for (size_t i = 0; i < ours.size(); ++i)
-                worst = std::max(worst, std::abs(ours[i] - peer[i]));
-            EXPECT_LE(worst, 3) << codec << " frame " << index;
+        for (const char* threads : {"1", "3"}) {
+            setenv("TORVIK_VIDEO_THREADS", threads, 1);
+            PGETFRAME decoder = frames(open(path));
+            for (int index : {29, 3, 4, 17, 12, 0}) {
+                void* bitmap = AVIStreamGetFrame(decoder, index);
+                ASSERT_NE(bitmap, nullptr) << codec << " frame " << index;
+                std::vector<uint8_t> peer = peerFrame(path, index, "bgr24");
+                std::vector<uint8_t> ours = topDownRows(bitmap);
+                ASSERT_EQ(ours.size(), peer.size());
+                // Both convert the decoder's YUV with swscale; allow for a different rounding of chroma.
+                int worst = 0;
+                for (size_t i = 0; i < ours.size(); ++i)
+                    worst = std::max(worst, std::abs(ours[i] - peer[i]));
+                EXPECT_LE(worst, 3) << codec << " frame " << index << ", " << threads << " threads";
+            }
         }
     }
 }
@@ -184,7 +187,8 @@ TEST_F(AviReadTest, SequentialAndScatteredRequestsGiveTheSameFrames)
             EXPECT_NE(pictures[index], pictures[index - 1]) << "frame " << index << " is a frame of its own";
         }
     }
-    for (const char* threads : {"1", "2", "3", "8"}) {
+    // Settings that are no number of threads ("0", "many") leave the default.
+    for (const char* threads : {"1", "2", "3", "8", "0", "many"}) {
         setenv("TORVIK_VIDEO_THREADS", threads, 1);
         PGETFRAME sequential = frames(open(path));
         for (int index = 0; index < 40; ++index) {
