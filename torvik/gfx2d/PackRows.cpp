@@ -153,9 +153,13 @@ __attribute__((target("avx2"))) void packRowAvx2(
     // Sixteen pixels (48 bytes) a step: pixels 0-7 in the low lane, 8-15 in the high one; bytes 0
     // and 1 of a pixel share a 16-bit lane, byte 2 has one of its own.
     for (; x + 16 <= count; x += 16, bytes += 48) {
-        auto at = [bytes](int offset) { return reinterpret_cast<const __m128i*>(bytes + offset); };
-        const __m256i fromLow = _mm256_loadu2_m128i(at(24), at(0));
-        const __m256i fromHigh = _mm256_loadu2_m128i(at(32), at(8));
+        // Bytes 0-15 and 24-39, and 8-23 and 32-47, from three loads 8 bytes apart: blends
+        // rather than lane inserts, which would compete with the shuffles for their port.
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 8));
+        const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 16));
+        const __m256i fromLow = _mm256_blend_epi32(first, second, 0xF0);
+        const __m256i fromHigh = _mm256_blend_epi32(second, third, 0xF0);
         const __m256i pair = lanesOf<0, true>(fromLow, fromHigh);
         __m256i out = _mm256_or_si256(fields.of(pair, 0), fields.of(pair, 1));
         out = _mm256_or_si256(out, fields.of(lanesOf<2, false>(fromLow, fromHigh), 2));
