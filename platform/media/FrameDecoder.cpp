@@ -2,22 +2,24 @@
 // straight on, others seek to the key frame at or before the index and decode forward to it
 // (codecs that reorder frames count them from the start instead). A frame the file does not
 // store (a dropped frame) is the one before it. While the caller paints a frame, lanes of their
-// own decode the next ones. The picture is converted to the decoder's default bitmap: 16 bits
-// 5-5-5 for 16-bit RGB sources, 24 bits for everything else, rows bottom-up, padded to 4 bytes.
+// own decode the next ones (TORVIK_VIDEO_THREADS of them, the caller's thread counted). The
+// picture is converted to the decoder's default bitmap: 16 bits 5-5-5 for 16-bit RGB sources, 24
+// bits for everything else, rows bottom-up, padded to 4 bytes; planar 4:2:0 and 4:2:2 pictures
+// through our own row loop (YuvRows.h), everything else through swscale.
 #include "media/FrameDecoder.h"
 
 #include "host/Object.h"
 #include "media/Input.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "media/Scaler.h"
+#include "media/YuvRows.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,20 @@ namespace {
 
 // Requests this far ahead of the last frame decode on instead of seeking.
 constexpr int64_t decodeAheadLimit = 12;
+
+// The threads that decode, the caller's own among them: TORVIK_VIDEO_THREADS (read at each open),
+// else as many as the processors this process may run on, up to four.
+unsigned decodingThreads()
+{
+    if (const char* text = std::getenv("TORVIK_VIDEO_THREADS")) {
+        int wanted = std::atoi(text);
+        if (wanted >= 1)
+            return static_cast<unsigned>(std::min(wanted, 16));
+    }
+    cpu_set_t usable;
+    int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+    return static_cast<unsigned>(std::clamp(processors, 1, 4));
+}
 
 bool isSixteenBitRgb(AVPixelFormat format)
 {
@@ -48,6 +64,27 @@ bool isSixteenBitRgb(AVPixelFormat format)
     default:
         return false;
     }
+}
+
+// For the planar 8-bit YUV layouts our row loop converts: how far chroma rows are shifted from
+// luma rows (1: one chroma row for two, 4:2:0; 0: one for each, 4:2:2); -1 for any other layout.
+int planarYuvChromaShift(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+        return 1;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+bool isFullRangeYuv(AVPixelFormat format)
+{
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P;
 }
 
 }  // namespace
@@ -84,17 +121,13 @@ public:
         seekTo(0);
         return reorders;
     }
-    ~Lane() { sws_freeContext(scaler); }
 
     // Decodes frame `position` into `out`; false when there is none.
     bool decodeInto(LONG position, std::vector<unsigned char>& out);
 
-    // Under the frame decoder's lock: the frame asked of the lane, whether it works on it, and the
-    // frame its bitmap holds (-1: none).
-    LONG wanted = -1;
-    bool busy = false;
-    LONG holds = -1;
-    std::vector<unsigned char> bitmap;
+    // Under the frame decoder's lock: the frame the lane decodes now (-1: none). Only a worker
+    // lane has a thread.
+    LONG working = -1;
     std::thread thread;
 
 private:
@@ -116,7 +149,7 @@ private:
     // Frames given by the decoder since the lane was at the start (counted when it reorders).
     int64_t counted = 0;
     int64_t nextIndex = -1;
-    SwsContext* scaler = nullptr;
+    Scaler scaler;
 };
 
 void Lane::seekTo(int64_t position)
@@ -176,17 +209,22 @@ bool Lane::decodeInto(LONG position, std::vector<unsigned char>& out)
     return currentIndex >= 0 && (haveNext || currentIndex >= position) && convert(current.get(), out);
 }
 
-// The frame decoder: hands out the frame asked for and keeps the lanes decoding the frames after
-// it, so sequential playback overlaps decoding with the caller's painting (and, for streams of
-// intra frames, decodes several frames at once).
+// The frame decoder: hands out the frame asked for while worker lanes decode the frames after it
+// into a small pool of finished bitmaps, so sequential playback overlaps decoding with the
+// caller's painting. For streams of intra frames the caller's thread has a lane of its own and
+// decodes too: the frame asked for when nobody has it, and a frame ahead while it would
+// otherwise wait, so that every thread the setting grants decodes.
 class FrameDecoder final : public host::Object<FrameDecoder, IGetFrame> {
 public:
-    FrameDecoder(std::vector<std::unique_ptr<Lane>> decoding, LONG length)
+    // `workers` of the lanes run on threads of their own; any other is the caller's.
+    FrameDecoder(std::vector<std::unique_ptr<Lane>> decoding, size_t workers, LONG length)
         : lanes(std::move(decoding))
+        , callerLane(workers < lanes.size() ? lanes.back().get() : nullptr)
+        , ahead(workers ? static_cast<LONG>(2 * lanes.size()) : 0)
         , length(length)
     {
-        for (auto& lane : lanes)
-            lane->thread = std::thread([this, &lane = *lane] { work(lane); });
+        for (size_t i = 0; i < workers; ++i)
+            lanes[i]->thread = std::thread([this, &lane = *lanes[i]] { work(lane); });
     }
 
     static constexpr const char* interfaceName = "IGetFrame";
@@ -201,6 +239,13 @@ public:
     LPVOID frame(LONG position);
 
 private:
+    // A finished frame of the pool (`decoded` false: the lane found none there).
+    struct Finished {
+        LONG position;
+        bool decoded;
+        std::vector<unsigned char> bitmap;
+    };
+
     ~FrameDecoder() override
     {
         {
@@ -209,73 +254,93 @@ private:
         }
         changed.notify_all();
         for (auto& lane : lanes)
-            lane->thread.join();
+            if (lane->thread.joinable())
+                lane->thread.join();
     }
 
     void work(Lane& lane);
-    // Gives each idle lane one of the frames after `position` that no lane has or works on.
-    void askAhead(LONG position);
-    bool allIdle() const;
+    // Under the lock: the first frame after the last request that is neither finished nor being
+    // decoded, or -1.
+    LONG uncovered() const;
+    bool inWindow(LONG position) const { return position > requested && position <= requested + ahead; }
+    bool beingDecoded(LONG position) const;
+    // Decodes `position` on `lane` outside the lock and files it in the pool while still wanted.
+    void decodeToPool(std::unique_lock<std::mutex>& guard, Lane& lane, LONG position);
+    std::vector<unsigned char> spareBitmap();
 
     std::vector<std::unique_ptr<Lane>> lanes;
+    Lane* callerLane;
+    // Frames decoded ahead of the last request, at most.
+    LONG ahead;
     LONG length;
     // The bitmap handed out (valid until the next request) and its frame.
     std::vector<unsigned char> handed;
     LONG shown = -1;
+    // Under the lock: the last frame asked for (-1: none yet), the pool and its spare bitmaps.
+    LONG requested = -1;
+    std::vector<Finished> pool;
+    std::vector<std::vector<unsigned char>> spares;
     std::mutex lock;
     std::condition_variable changed;
     bool quitting = false;
 };
 
+LONG FrameDecoder::uncovered() const
+{
+    if (requested < 0)
+        return -1;
+    for (LONG position = requested + 1; position <= requested + ahead && position < length; ++position) {
+        bool covered = beingDecoded(position);
+        for (const Finished& finished : pool)
+            covered = covered || finished.position == position;
+        if (!covered)
+            return position;
+    }
+    return -1;
+}
+
+bool FrameDecoder::beingDecoded(LONG position) const
+{
+    for (const auto& lane : lanes)
+        if (lane->working == position)
+            return true;
+    return false;
+}
+
+std::vector<unsigned char> FrameDecoder::spareBitmap()
+{
+    if (spares.empty())
+        return {};
+    std::vector<unsigned char> bitmap = std::move(spares.back());
+    spares.pop_back();
+    return bitmap;
+}
+
+void FrameDecoder::decodeToPool(std::unique_lock<std::mutex>& guard, Lane& lane, LONG position)
+{
+    lane.working = position;
+    std::vector<unsigned char> bitmap = spareBitmap();
+    guard.unlock();
+    bool decoded = lane.decodeInto(position, bitmap);
+    guard.lock();
+    lane.working = -1;
+    if (inWindow(position) || position == requested)
+        pool.push_back({position, decoded, std::move(bitmap)});
+    else
+        spares.push_back(std::move(bitmap));
+    changed.notify_all();
+}
+
 void FrameDecoder::work(Lane& lane)
 {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-        changed.wait(guard, [&] { return quitting || lane.busy; });
+        LONG next = -1;
+        changed.wait(guard, [&] { return quitting || (lane.working < 0 && (next = uncovered()) >= 0); });
         if (quitting)
             return;
-        LONG position = lane.wanted;
-        guard.unlock();
-        bool decoded = lane.decodeInto(position, lane.bitmap);
-        guard.lock();
-        lane.holds = decoded ? position : -1;
-        lane.busy = false;
-        changed.notify_all();
+        decodeToPool(guard, lane, next);
     }
-}
-
-bool FrameDecoder::allIdle() const
-{
-    for (const auto& lane : lanes)
-        if (lane->busy)
-            return false;
-    return true;
-}
-
-void FrameDecoder::askAhead(LONG position)
-{
-    auto useful = [&](const Lane& lane) {
-        return lane.wanted > position && lane.wanted <= position + static_cast<LONG>(lanes.size())
-            && (lane.busy || lane.holds == lane.wanted);
-    };
-    for (LONG ahead = position + 1; ahead <= position + static_cast<LONG>(lanes.size()) && ahead < length;
-         ++ahead) {
-        bool covered = false;
-        for (const auto& lane : lanes)
-            covered = covered || (lane->wanted == ahead && useful(*lane));
-        if (covered)
-            continue;
-        Lane* idle = nullptr;
-        for (auto& lane : lanes)
-            if (!idle && !lane->busy && !useful(*lane))
-                idle = lane.get();
-        if (!idle)
-            break;
-        idle->wanted = ahead;
-        idle->holds = -1;
-        idle->busy = true;
-    }
-    changed.notify_all();
 }
 
 LPVOID FrameDecoder::frame(LONG position)
@@ -285,34 +350,49 @@ LPVOID FrameDecoder::frame(LONG position)
     if (position == shown)
         return handed.data();
     std::unique_lock<std::mutex> guard(lock);
-    Lane* hit = nullptr;
-    for (auto& lane : lanes)
-        if (lane->wanted == position && (lane->busy || lane->holds == position))
-            hit = lane.get();
-    bool decoded = false;
-    if (hit) {
-        changed.wait(guard, [&] { return !hit->busy; });
-        decoded = hit->holds == position;
-        if (decoded) {
-            std::swap(handed, hit->bitmap);
-            hit->holds = -1;
+    requested = position;
+    // Finished frames the new request leaves behind go back to the spares.
+    for (size_t i = pool.size(); i-- > 0;)
+        if (pool[i].position != position && !inWindow(pool[i].position)) {
+            spares.push_back(std::move(pool[i].bitmap));
+            pool.erase(pool.begin() + static_cast<ptrdiff_t>(i));
         }
-    }
-    if (!decoded) {
-        // Nobody has it: decode it here, once every lane is idle (they share nothing but the lock).
-        changed.wait(guard, [&] { return allIdle(); });
-        Lane& lane = *lanes.front();
-        lane.holds = -1;
-        lane.wanted = -1;
+    changed.notify_all();
+    bool decoded = false;
+    for (;;) {
+        auto found = std::find_if(pool.begin(), pool.end(),
+            [&](const Finished& finished) { return finished.position == position; });
+        if (found != pool.end()) {
+            decoded = found->decoded;
+            std::swap(handed, found->bitmap);
+            spares.push_back(std::move(found->bitmap));
+            pool.erase(found);
+            break;
+        }
+        if (beingDecoded(position)) {
+            LONG next = callerLane ? uncovered() : -1;
+            if (next >= 0)
+                decodeToPool(guard, *callerLane, next);
+            else
+                changed.wait(guard);
+            continue;
+        }
+        // Nobody has it: decode it here, on the caller's lane or on the one lane once it is idle.
+        Lane& lane = callerLane ? *callerLane : *lanes.front();
+        if (lane.working >= 0) {
+            changed.wait(guard);
+            continue;
+        }
+        lane.working = position;
         guard.unlock();
         decoded = lane.decodeInto(position, handed);
         guard.lock();
+        lane.working = -1;
+        changed.notify_all();
+        break;
     }
     shown = decoded ? position : -1;
-    if (!decoded)
-        return nullptr;
-    askAhead(position);
-    return handed.data();
+    return decoded ? handed.data() : nullptr;
 }
 
 bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
@@ -339,15 +419,37 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
         header.biSizeImage = static_cast<DWORD>(rowBytes * height);
         std::memcpy(bitmap.data(), &header, sizeof header);
     }
-    scaler = sws_getCachedContext(
-        scaler, width, height, source, width, height, wanted, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler)
-        return false;
     // The bitmap's first row is the picture's bottom row: write upwards from the last row.
-    uint8_t* rows[4]
-        = {bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1), nullptr, nullptr, nullptr};
+    uint8_t* last = bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1);
+    const int chromaShift = planarYuvChromaShift(source);
+    const YuvMatrix matrix = bt601(isFullRangeYuv(source) || picture->color_range == AVCOL_RANGE_JPEG);
+    // Pixels `from` to the end of each row through a YUV row loop.
+    auto convertYuv = [&](YuvRow yuvRow, int from) {
+        for (int y = 0; y < height; ++y) {
+            const int c = y >> chromaShift;
+            yuvRow(picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0] + from,
+                picture->data[1] + static_cast<ptrdiff_t>(c) * picture->linesize[1] + from / 2,
+                picture->data[2] + static_cast<ptrdiff_t>(c) * picture->linesize[2] + from / 2,
+                last - static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(rowBytes) + 3 * from,
+                static_cast<size_t>(width - from), matrix);
+        }
+    };
+    if (YuvRow yuvRow = chromaShift >= 0 ? pickYuvRow() : nullptr) {
+        convertYuv(yuvRow, 0);
+        return true;
+    }
+    SwsContext* context = scaler.to(width, height, source, width, height, wanted);
+    if (!context)
+        return false;
+    uint8_t* rows[4] = {last, nullptr, nullptr, nullptr};
     int pitches[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
-    return sws_scale(scaler, picture->data, picture->linesize, 0, height, rows, pitches) == height;
+    if (sws_scale(context, picture->data, picture->linesize, 0, height, rows, pitches) != height)
+        return false;
+    // swscale converts these layouts in groups of 8 pixels and leaves the last ones of a row
+    // unwritten when the bitmap's row has no room for a whole group past its end.
+    if (chromaShift >= 0 && width % 8 != 0)
+        convertYuv(yuvRowScalar, width & ~7);
+    return true;
 }
 
 PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
@@ -358,17 +460,20 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (static_cast<int>(i) != index)
             input->streams[i]->discard = AVDISCARD_ALL;
-    CodecPtr decoder = openDecoder(input.get(), index);
+    unsigned threads = decodingThreads();
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(input->streams[index]->codecpar->codec_id);
+    bool intraOnly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
+    // Intra frames: one lane per thread, each decoding frames of its own on one thread. Others:
+    // one lane decoding in order with FFmpeg's own threads, on a worker when there are several.
+    CodecPtr decoder = openDecoder(input.get(), index, intraOnly ? 1 : static_cast<int>(threads));
     if (!decoder)
         return nullptr;
-    bool intraOnly
-        = decoder->codec_descriptor && (decoder->codec_descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
     std::vector<std::unique_ptr<Lane>> lanes;
     lanes.push_back(std::make_unique<Lane>(std::move(input), std::move(decoder), index, intraOnly));
-    lanes.front()->measureReordering();
-    // Streams of intra frames decode on several lanes at once, the added ones on one thread each;
-    // others on one lane, in order, with FFmpeg's own threads.
-    unsigned wantedLanes = intraOnly ? std::clamp(std::thread::hardware_concurrency(), 2u, 3u) : 1u;
+    // Intra frames never reorder; a stream of them is known by its times from the first frame.
+    if (!intraOnly)
+        lanes.front()->measureReordering();
+    unsigned wantedLanes = intraOnly ? threads : 1u;
     while (lanes.size() < wantedLanes) {
         FormatPtr more;
         CodecPtr moreDecoder;
@@ -379,7 +484,9 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
                 more->streams[i]->discard = AVDISCARD_ALL;
         lanes.push_back(std::make_unique<Lane>(std::move(more), std::move(moreDecoder), index, true));
     }
-    return new FrameDecoder(std::move(lanes), length);
+    // With one thread everything runs on the caller's; with intra frames the caller keeps a lane.
+    size_t workers = threads == 1 ? 0 : intraOnly ? lanes.size() - 1 : 1;
+    return new FrameDecoder(std::move(lanes), workers, length);
 }
 
 }  // namespace platform::media

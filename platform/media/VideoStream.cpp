@@ -5,12 +5,9 @@
 // 16-bit layout.
 #include "host/Fault.h"
 #include "media/MediaStreams.h"
+#include "media/Scaler.h"
 
 #include "platform/host.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +93,6 @@ public:
 private:
     ~VideoMediaStream() override
     {
-        sws_freeContext(scaler);
         if (directDraw)
             directDraw->Release();
     }
@@ -129,7 +125,7 @@ private:
     int64_t lastTimestamp = AV_NOPTS_VALUE;
     double frameMilliseconds = 0;
     FramePtr ahead{av_frame_alloc()};
-    SwsContext* scaler = nullptr;
+    Scaler scaler;
 };
 
 class VideoStreamSample final : public host::Object<VideoStreamSample, IDirectDrawStreamSample> {
@@ -264,15 +260,14 @@ HRESULT VideoMediaStream::paint(IDirectDrawSurface4* surface, const RECT& rect, 
     AVPixelFormat layout = surfaceLayout(desc.ddpfPixelFormat);
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    scaler = sws_getCachedContext(scaler, picture->width, picture->height,
-        static_cast<AVPixelFormat>(picture->format), width, height, layout, SWS_BILINEAR, nullptr, nullptr,
-        nullptr);
+    SwsContext* context = scaler.to(
+        picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), width, height, layout);
     HRESULT result = S_OK;
-    if (scaler) {
+    if (context) {
         uint8_t* rows[4] = {static_cast<uint8_t*>(desc.lpSurface) + rect.top * desc.lPitch + rect.left * 2,
             nullptr, nullptr, nullptr};
         int pitches[4] = {desc.lPitch, 0, 0, 0};
-        sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, rows, pitches);
+        sws_scale(context, picture->data, picture->linesize, 0, picture->height, rows, pitches);
     } else {
         result = E_FAIL;
     }

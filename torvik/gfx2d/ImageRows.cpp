@@ -5,18 +5,6 @@
 
 namespace {
 
-template <class Make>
-void fromRow(const uint8_t* bytes, ByteOrder order, unsigned short* row, int width, Make make)
-{
-    if (order == ByteOrder::Rgb) {
-        for (int x = 0; x < width; ++x, bytes += 3)
-            row[x] = make(bytes[0], bytes[1], bytes[2]);
-    } else {
-        for (int x = 0; x < width; ++x, bytes += 3)
-            row[x] = make(bytes[2], bytes[1], bytes[0]);
-    }
-}
-
 template <class Split>
 void toRow(const unsigned short* row, ByteOrder order, uint8_t* bytes, int width, Split split)
 {
@@ -32,31 +20,44 @@ void toRow(const unsigned short* row, ByteOrder order, uint8_t* bytes, int width
 }  // namespace
 
 ImageRows::ImageRows(Bitmap& bitmap)
-    : bitmap_(bitmap)
-    , kind_(Kind::Other)
+    : bitmap(bitmap)
+    , kind(Kind::Other)
 {
-    if (const PixelFormat* f = bitmap.getPixelFormat())
-        kind_ = is565(*f) ? Kind::Rgb565 : is555(*f) ? Kind::Rgb555 : Kind::Other;
+    const PixelFormat* f = bitmap.getPixelFormat();
+    if (!f)
+        return;
+    kind = is565(*f) ? Kind::Rgb565 : is555(*f) ? Kind::Rgb555 : Kind::Other;
+    if (f->redBits > 8 || f->greenBits > 8 || f->blueBits > 8)
+        return;
+    const int rgbBits[3] = {f->redBits, f->greenBits, f->blueBits};
+    const int rgbShifts[3] = {f->redShift, f->greenShift, f->blueShift};
+    const int bgrBits[3] = {f->blueBits, f->greenBits, f->redBits};
+    const int bgrShifts[3] = {f->blueShift, f->greenShift, f->redShift};
+    rgbLayout = packLayout(rgbBits, rgbShifts);
+    bgrLayout = packLayout(bgrBits, bgrShifts);
+    pack = pickPackRow();
 }
 
 void ImageRows::fromBytes(const uint8_t* bytes, ByteOrder order, unsigned short* row, int width) const
 {
-    switch (kind_) {
-    case Kind::Rgb565:
-        fromRow(bytes, order, row, width, rgb565::make);
-        break;
-    case Kind::Rgb555:
-        fromRow(bytes, order, row, width, rgb555::make);
-        break;
-    case Kind::Other:
-        fromRow(bytes, order, row, width, [this](int r, int g, int b) { return bitmap_.makeColor(r, g, b); });
-        break;
+    if (width <= 0)
+        return;
+    if (pack) {
+        pack(bytes, row, size_t(width), order == ByteOrder::Rgb ? rgbLayout : bgrLayout);
+        return;
+    }
+    if (order == ByteOrder::Rgb) {
+        for (int x = 0; x < width; ++x, bytes += 3)
+            row[x] = bitmap.makeColor(bytes[0], bytes[1], bytes[2]);
+    } else {
+        for (int x = 0; x < width; ++x, bytes += 3)
+            row[x] = bitmap.makeColor(bytes[2], bytes[1], bytes[0]);
     }
 }
 
 void ImageRows::toBytes(const unsigned short* row, ByteOrder order, uint8_t* bytes, int width) const
 {
-    switch (kind_) {
+    switch (kind) {
     case Kind::Rgb565:
         toRow(row, order, bytes, width, rgb565::split);
         break;
@@ -64,7 +65,7 @@ void ImageRows::toBytes(const unsigned short* row, ByteOrder order, uint8_t* byt
         toRow(row, order, bytes, width, rgb555::split);
         break;
     case Kind::Other:
-        toRow(row, order, bytes, width, [this](unsigned short p) { return bitmap_.splitColor(p); });
+        toRow(row, order, bytes, width, [this](unsigned short p) { return bitmap.splitColor(p); });
         break;
     }
 }

@@ -1,9 +1,11 @@
 // Rows of 24-bit pixel bytes to and from 16-bit pixels of a drawable's format, for the image
-// readers and writers. The two fast layouts convert inline; every other layout goes through the
-// drawable's own makeColor and splitColor.
+// readers and writers. Bytes become pixels through the packing loop (PackRows.h) for every layout
+// of fields up to 8 bits wide, through the drawable's own makeColor otherwise; pixels become
+// bytes inline for the two fast layouts and through splitColor for the others.
 #pragma once
 
 #include "gfx2d/Bitmap.h"
+#include "gfx2d/PackRows.h"
 
 #include <cstdint>
 
@@ -20,6 +22,11 @@ public:
 
 private:
     enum class Kind { Rgb565, Rgb555, Other };
-    Bitmap& bitmap_;
-    Kind kind_;
+    Bitmap& bitmap;
+    Kind kind;
+    // The packing loop (null: the layout has a field wider than a byte) and its layouts, for
+    // bytes in the order of ByteOrder::Rgb and ByteOrder::Bgr.
+    PackRow pack = nullptr;
+    PackLayout rgbLayout{};
+    PackLayout bgrLayout{};
 };

@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <new>
-#include <vector>
 
 AVIVideoReader::AVIVideoReader(const char* fileName, int withSound, int sound3D)
 {
@@ -149,22 +148,21 @@ void AVIVideoReader::paint16(Drawable* drawable, const unsigned char* pixels, in
         return;
     int width = drawable->getWidth();
     int height = drawable->getHeight();
-    std::vector<uint16_t> row(static_cast<size_t>(width));
     // The bitmap's first row is the picture's bottom row; each row holds whole 4-byte groups, so
     // an odd width ends with one filler pixel.
     for (int i = 0; i < height; ++i) {
         unsigned short* out = drawable->getRow(height - 1 - i);
         if (!out)
             break;
-        std::memcpy(row.data(), pixels + static_cast<size_t>(i) * rowBytes, row.size() * 2);
-        if (convert555Row(formatCode, row.data(), out, width))
+        const unsigned char* row = pixels + static_cast<size_t>(i) * rowBytes;
+        if (convert555Row(formatCode, row, out, width))
             continue;
         if (formatCode != 3)
             break;
         // 8-8-8 display masks: a 16-bit target there has no layout of its own, so each pixel
         // takes the target's colour of the same red, green and blue.
         for (int x = 0; x < width; ++x) {
-            uint16_t p = row[x];
+            uint16_t p = pixel555At(row, x);
             out[x] = drawable->makeColor(
                 (p >> 10 & 31) * 255 / 31, (p >> 5 & 31) * 255 / 31, (p & 31) * 255 / 31);
         }

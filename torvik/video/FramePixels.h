@@ -14,6 +14,12 @@ constexpr uint16_t pixel555To444(uint16_t p)
     return static_cast<uint16_t>((((((p >> 1) & 0x3C00) | (p & 0x3C0)) >> 1) | (p & 0x1E)) >> 1);
 }
 
-// Converts `width` pixels of a 5-5-5 row into `out` for display format code 0, 1 or 2; false
-// (nothing written) for any other code.
-bool convert555Row(int formatCode, const uint16_t* in, uint16_t* out, int width);
+// The 5-5-5 pixel `x` of a bitmap row (little-endian pixels, at any alignment).
+inline uint16_t pixel555At(const unsigned char* row, int x)
+{
+    return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+}
+
+// Converts `width` pixels of a 5-5-5 bitmap row into `out` for display format code 0, 1 or 2;
+// false (nothing written) for any other code.
+bool convert555Row(int formatCode, const unsigned char* in, uint16_t* out, int width);

@@ -6,6 +6,7 @@
 #include "platform/media.h"
 #include "platform/testing.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ protected:
             AVIStreamRelease(stream);
         AVIFileExit();
         platform::testing::clearFaults();
+        unsetenv("TORVIK_VIDEO_THREADS");
     }
 
     PAVISTREAM open(const std::string& path, FOURCC type = streamtypeVIDEO)
@@ -145,31 +147,36 @@ TEST_F(AviReadTest, SixteenBitSourcesDecodeToFiveFiveFive)
 TEST_F(AviReadTest, CompressedFramesMatchFfmpegsOwnDecode)
 {
     // Intra frames (MJPEG) and a codec of predicted frames (MPEG-4 with B-frames, key frames
-    // every 10), each frame asked for out of order.
+    // every 10), each frame asked for out of order, decoded on the caller's thread alone and on three.
     for (const char* codec : {"mjpeg", "mpeg4 -g 10 -bf 2"}) {
         std::string path = makeAvi("coded.avi", 64, 48, 30, 15, codec);
         ASSERT_FALSE(path.empty()) << codec;
-        PGETFRAME decoder = frames(open(path));
-        for (int index : {29, 3, 4, 17, 12, 0}) {
-            void* bitmap = AVIStreamGetFrame(decoder, index);
-            ASSERT_NE(bitmap, nullptr) << codec << " frame " << index;
-            std::vector<uint8_t> peer = peerFrame(path, index, "bgr24");
-            std::vector<uint8_t> ours = topDownRows(bitmap);
-            ASSERT_EQ(ours.size(), peer.size());
-            // Both convert the decoder's YUV with swscale; allow for a different rounding of chroma.
-            int worst = 0;
-            for (size_t i = 0; i < ours.size(); ++i)
-                worst = std::max(worst, std::abs(ours[i] - peer[i]));
-            EXPECT_LE(worst, 3) << codec << " frame " << index;
+        for (const char* threads : {"1", "3"}) {
+            setenv("TORVIK_VIDEO_THREADS", threads, 1);
+            PGETFRAME decoder = frames(open(path));
+            for (int index : {29, 3, 4, 17, 12, 0}) {
+                void* bitmap = AVIStreamGetFrame(decoder, index);
+                ASSERT_NE(bitmap, nullptr) << codec << " frame " << index;
+                std::vector<uint8_t> peer = peerFrame(path, index, "bgr24");
+                std::vector<uint8_t> ours = topDownRows(bitmap);
+                ASSERT_EQ(ours.size(), peer.size());
+                // Both convert the decoder's YUV with swscale; allow for a different rounding of chroma.
+                int worst = 0;
+                for (size_t i = 0; i < ours.size(); ++i)
+                    worst = std::max(worst, std::abs(ours[i] - peer[i]));
+                EXPECT_LE(worst, 3) << codec << " frame " << index << ", " << threads << " threads";
+            }
         }
     }
 }
 
 TEST_F(AviReadTest, SequentialAndScatteredRequestsGiveTheSameFrames)
 {
-    // Intra frames decode on several lanes at once: every order must give the same pictures.
+    // Intra frames decode on as many lanes as there are decoding threads, the caller's among them:
+    // every order on every number of threads must give the same pictures.
     std::string path = makeAvi("lanes.avi", 48, 32, 40, 15, "mjpeg");
     ASSERT_FALSE(path.empty());
+    setenv("TORVIK_VIDEO_THREADS", "1", 1);
     PGETFRAME inOrder = frames(open(path));
     std::vector<std::vector<uint8_t>> pictures;
     for (int index = 0; index < 40; ++index) {
@@ -180,11 +187,21 @@ TEST_F(AviReadTest, SequentialAndScatteredRequestsGiveTheSameFrames)
             EXPECT_NE(pictures[index], pictures[index - 1]) << "frame " << index << " is a frame of its own";
         }
     }
-    PGETFRAME scattered = frames(open(path));
-    for (int index : {39, 0, 1, 2, 3, 20, 21, 5, 38, 6, 7, 8, 30}) {
-        void* bitmap = AVIStreamGetFrame(scattered, index);
-        ASSERT_NE(bitmap, nullptr) << index;
-        EXPECT_EQ(topDownRows(bitmap), pictures[index]) << index;
+    // Settings that are no number of threads ("0", "many") leave the default.
+    for (const char* threads : {"1", "2", "3", "8", "0", "many"}) {
+        setenv("TORVIK_VIDEO_THREADS", threads, 1);
+        PGETFRAME sequential = frames(open(path));
+        for (int index = 0; index < 40; ++index) {
+            void* bitmap = AVIStreamGetFrame(sequential, index);
+            ASSERT_NE(bitmap, nullptr) << threads << " threads, frame " << index;
+            EXPECT_EQ(topDownRows(bitmap), pictures[index]) << threads << " threads, frame " << index;
+        }
+        PGETFRAME scattered = frames(open(path));
+        for (int index : {39, 0, 1, 2, 3, 20, 21, 5, 38, 6, 7, 8, 30, 31, 30}) {
+            void* bitmap = AVIStreamGetFrame(scattered, index);
+            ASSERT_NE(bitmap, nullptr) << threads << " threads, frame " << index;
+            EXPECT_EQ(topDownRows(bitmap), pictures[index]) << threads << " threads, frame " << index;
+        }
     }
 }
 

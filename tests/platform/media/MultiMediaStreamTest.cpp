@@ -373,4 +373,30 @@ TEST_F(VideoStreamTest, SamplesScaleIntoTheirRectangleAndRefuseBadSurfaces)
     releaseAll<IUnknown>({sample, video, stream});
 }
 
+TEST_F(VideoStreamTest, PlanarPicturesFillTheWholeRow)
+{
+    // A width that is no multiple of 8, in a surface of the picture's own size: the last pixels of
+    // each row are converted like the others.
+    ASSERT_EQ(
+        ffmpeg("-f lavfi -i testsrc2=size=150x38:rate=10 -frames:v 1 -c:v mjpeg -q:v 2 -pix_fmt yuvj420p "
+               "planar.avi"),
+        0);
+    IDirectDrawMediaStream* video = nullptr;
+    IAMMultiMediaStream* stream = openVideo("planar.avi", &video);
+    DDPIXELFORMAT pixelFormat = format16(0xF800, 0x07E0, 0x001F);
+    IDirectDrawSurface4* surface = this->surface(150, 38, DDSCAPS_OFFSCREENPLAIN, &pixelFormat);
+    IDirectDrawStreamSample* sample = sampleOn(video, surface, nullptr);
+    stream->SetState(STREAMSTATE_RUN);
+    ASSERT_EQ(sample->Update(0, nullptr, nullptr, 0), S_OK);
+    std::vector<uint16_t> pixels = pixelsOf(surface, 150, 38);
+    std::vector<uint8_t> peer = peerFrame("planar.avi", 0, "rgb565le");
+    ASSERT_EQ(peer.size(), pixels.size() * 2);
+    int worst = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        worst = std::max(
+            worst, channelDistance(pixels[i], uint16_t(peer[2 * i] | peer[2 * i + 1] << 8), 0xF800));
+    EXPECT_LE(worst, 2);
+    releaseAll<IUnknown>({sample, video, stream});
+}
+
 }  // namespace

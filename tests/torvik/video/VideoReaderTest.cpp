@@ -22,7 +22,10 @@ TEST(FramePixels, FiveFiveFiveBecomesTheDisplaysLayout)
         EXPECT_EQ(pixel555To565(c.in), c.as565) << std::hex << c.in;
         EXPECT_EQ(pixel555To444(c.in), c.as444) << std::hex << c.in;
         uint16_t out[3] = {};
-        const uint16_t row[3] = {c.in, c.in, c.in};
+        // Little-endian pixels at an odd address, as a bitmap row may hold them.
+        const unsigned char bytes[7] = {0, uint8_t(c.in), uint8_t(c.in >> 8), uint8_t(c.in),
+            uint8_t(c.in >> 8), uint8_t(c.in), uint8_t(c.in >> 8)};
+        const unsigned char* row = bytes + 1;
         ASSERT_TRUE(convert555Row(0, row, out, 3));
         EXPECT_EQ(out[2], c.as565);
         ASSERT_TRUE(convert555Row(1, row, out, 3));
@@ -31,7 +34,7 @@ TEST(FramePixels, FiveFiveFiveBecomesTheDisplaysLayout)
         EXPECT_EQ(out[2], c.as444);
     }
     uint16_t out[1] = {0x1234};
-    const uint16_t row[1] = {0x7FFF};
+    const unsigned char row[2] = {0xFF, 0x7F};
     EXPECT_FALSE(convert555Row(4, row, out, 1));
     EXPECT_EQ(out[0], 0x1234) << "other codes write nothing";
 }
