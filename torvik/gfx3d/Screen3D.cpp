@@ -62,6 +62,15 @@ void Screen3DImpl::drawQuad(
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, quad, 4, quadIndices, 6, 0);
 }
 
+void Screen3DImpl::forgetTexture(Texture* texture)
+{
+    if (!texture || texture != currentTexture)
+        return;
+    if (device)
+        device->SetTexture(0, nullptr);
+    currentTexture = nullptr;
+}
+
 HRESULT Screen3DImpl::endScene()
 {
     if (!device) {

@@ -47,6 +47,9 @@ public:
     void setCamera(Camera* current) { camera = current; }
     Texture* getCurrentTexture() const { return currentTexture; }
     void setCurrentTexture(Texture* texture) { currentTexture = texture; }
+    // A texture being destroyed: when it is the current one, stage 0 is emptied, so nothing
+    // draws with it afterwards and a texture made later at the same address is set afresh.
+    void forgetTexture(Texture* texture);
     DrawBatch& getBatch() { return batch; }
 
 private:

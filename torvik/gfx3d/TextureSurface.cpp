@@ -75,6 +75,9 @@ TextureSurface::TextureSurface(DisplayScreen& screen, int software, int width, i
 
 TextureSurface::~TextureSurface()
 {
+    // The screen is asked afresh: a texture may outlive its console.
+    if (Screen3DImpl* screen3D = currentScreen3D())
+        screen3D->forgetTexture(this);
     if (dc)
         endGDI();
     if (locked)

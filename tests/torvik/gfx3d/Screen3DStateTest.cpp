@@ -1,5 +1,6 @@
 // The 3D screen's state operations on the software device: fog on and off, the depth test with
-// its "leave as it is" arguments, ambient light, and the screen-space quad's pixels.
+// its "leave as it is" arguments, ambient light, and the screen-space quad's pixels (a texture
+// released while current is drawn no more).
 #include "Screen3DFixture.h"
 #include "torvik/Texture.h"
 
@@ -142,5 +143,43 @@ TEST_F(Screen3DStateTest, TexturedQuadMapsItsCornerTexelsToItsCornerPixels)
     }
     EXPECT_EQ(static_cast<size_t>(std::count(pixels.begin(), pixels.end(), 0)), pixels.size() - 64);
     texture->release();
+    camera->release();
+}
+
+TEST_F(Screen3DStateTest, AReleasedTextureIsNoLongerDrawn)
+{
+    Screen3DImpl* screen = openScreen3D();
+    ASSERT_NE(screen, nullptr);
+    Camera* camera = newCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->activate(), D3D_OK);
+    Texture* texture = newTexture(4, 4, 0, 0);
+    ASSERT_NE(texture, nullptr);
+    const uint16_t red = screenColour(255, 0, 0), white = screenColour(255, 255, 255);
+    ASSERT_EQ(texture->lock(1, 0), 0);
+    texture->fillRect(0, 0, 3, 3, red);
+    texture->unlock();
+    const Rect area{10, 20, 18, 28};
+    const float uv0[2] = {0, 0}, uv1[2] = {1, 1};
+    ASSERT_EQ(screen->clearViewport(camera), D3D_OK);
+    ASSERT_EQ(screen->beginScene(), D3D_OK);
+    screen->drawQuad(texture, &area, uv0, uv1);
+    ASSERT_EQ(screen->endScene(), D3D_OK);
+    ASSERT_EQ(pixelOf(backBuffer(), 13, 23), red);
+
+    // Released while current: the device lets go of it at once (a texture made later at the
+    // same address must be set afresh), and an untextured quad is white, not the old red.
+    texture->release();
+    IDirect3DTexture2* staged = nullptr;
+    ASSERT_EQ(device()->GetTexture(0, &staged), D3D_OK);
+    EXPECT_EQ(staged, nullptr);
+    if (staged)
+        staged->Release();
+    EXPECT_EQ(screen->getCurrentTexture(), nullptr);
+    ASSERT_EQ(screen->clearViewport(camera), D3D_OK);
+    ASSERT_EQ(screen->beginScene(), D3D_OK);
+    screen->drawQuad(nullptr, &area, uv0, uv1);
+    ASSERT_EQ(screen->endScene(), D3D_OK);
+    EXPECT_EQ(pixelOf(backBuffer(), 13, 23), white);
     camera->release();
 }
