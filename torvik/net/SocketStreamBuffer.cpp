@@ -41,3 +41,11 @@ std::streamsize SocketStreamBuffer::xsgetn(char* buffer, std::streamsize size)
     int got = readBlock(buffer + done, static_cast<int>(std::min<std::streamsize>(size - done, INT_MAX)));
     return got > 0 ? done + got : done;
 }
+
+std::streamsize SocketStreamBuffer::showmanyc()
+{
+    uint32_t waiting = 0;
+    if (ioctlsocket(socketHandle, FIONREAD, &waiting) != 0)
+        return 0;
+    return static_cast<std::streamsize>(std::min<uint32_t>(waiting, INT_MAX));
+}

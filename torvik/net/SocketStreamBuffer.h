@@ -20,6 +20,8 @@ public:
 protected:
     // A block read is what one receive gives, never a wait for the rest of the request.
     std::streamsize xsgetn(char* buffer, std::streamsize size) override;
+    // What a read can take without waiting: the bytes the socket already holds (readsome).
+    std::streamsize showmanyc() override;
 
 private:
     SOCKET socketHandle;

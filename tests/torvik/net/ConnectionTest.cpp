@@ -265,6 +265,19 @@ TEST_F(Connections, StreamReadIsOneReceiveWhileThePeerStaysConnected)
         EXPECT_EQ(std::string(buffer, static_cast<size_t>(stream->gcount())), c.rest);
     }
 
+    // readsome takes what is waiting and, with nothing waiting, answers 0 at once.
+    stream->clear();
+    ASSERT_TRUE(peer::sendAll(peerEnd, "abcdef"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stream->readsome(buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    EXPECT_EQ(stream->readsome(buffer, sizeof buffer), 2);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    Watchdog idle(peerEnd);
+    EXPECT_EQ(stream->readsome(buffer, sizeof buffer), 0);
+    ASSERT_FALSE(idle.stop()) << "readsome waited";
+    EXPECT_TRUE(stream->good());
+
     stream->clear();
     *stream << "still here" << std::flush;
     EXPECT_EQ(peer::receive(peerEnd, 10), "still here") << "the connection stays usable";
