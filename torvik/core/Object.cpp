@@ -56,6 +56,10 @@ StringKey::StringKey(const String& name)
     : name(name)
 {
 }
+StringKey::StringKey(const char* text, int length)
+    : name(text, length)
+{
+}
 StringKey::~StringKey() = default;
 
 const String& StringKey::key() const { return name; }

@@ -49,6 +49,13 @@ String::String(const char* text)
     characters = copyOf(text, textLength, bufferCapacity);
 }
 
+String::String(const char* text, int length)
+{
+    textLength = text && length > 0 ? static_cast<int>(strnlen(text, length)) : 0;
+    bufferCapacity = textLength + 1;
+    characters = copyOf(text ? text : "", textLength, bufferCapacity);
+}
+
 String::String(const String& other)
     : characters(copyOf(other.characters, other.textLength, other.textLength + 1))
     , bufferCapacity(other.textLength + 1)

@@ -321,4 +321,50 @@ TEST(ObjectHashSetTest, ManyOperationsMatchASetModel)
     EXPECT_EQ(stored, model);
 }
 
+// An owning set destroys every element it still holds exactly once, however the elements came
+// and went before: replaced, removed, taken, emptied and filled again.
+TEST(ObjectHashSetTest, OwningSetDestroysWhatItHoldsOnce)
+{
+    std::mt19937 random(5);
+    for (int elements : {1, 17, 1000, 5000}) {
+        int destroyed = 0;
+        int made = 0;
+        int handedBack = 0;
+        std::vector<std::unique_ptr<Object>> taken;
+        {
+            ObjectHashSet set(true);
+            for (int round = 0; round < 3 * elements; ++round) {
+                const uintptr_t value = random() % static_cast<uintptr_t>(elements);
+                switch (random() % 6) {
+                case 0: {
+                    auto* probe = new Counted(value, destroyed);
+                    ++made;
+                    set.remove(probe);
+                    break;
+                }
+                case 1:
+                    if (set.count() > 0) {
+                        taken.emplace_back(set.take());
+                        ++handedBack;
+                    }
+                    break;
+                default:
+                    set.put(new Counted(value, destroyed));
+                    ++made;
+                }
+            }
+            if (elements == 17) {
+                set.removeAll(false);
+                EXPECT_EQ(destroyed, made - handedBack);
+                for (uintptr_t v = 0; v < 40; ++v, ++made)
+                    set.put(new Counted(v, destroyed));
+            }
+            EXPECT_EQ(destroyed + set.count() + handedBack, made) << elements;
+        }
+        EXPECT_EQ(destroyed, made - handedBack) << elements;
+        taken.clear();
+        EXPECT_EQ(destroyed, made) << elements;
+    }
+}
+
 }  // namespace
