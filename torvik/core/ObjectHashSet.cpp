@@ -22,6 +22,15 @@ int ObjectHashSet::count() const { return table ? table->count() : 0; }
 
 int ObjectHashSet::bucketCount() const { return table ? static_cast<int>(table->bucketCount()) : 0; }
 
+void ObjectHashSet::reserve(int elements)
+{
+    if (elements <= 0)
+        return;
+    if (!table)
+        table = new ObjectHashTable(ObjectHashTable::firstRequest);
+    table->reserveFor(static_cast<uint32_t>(elements));
+}
+
 void ObjectHashSet::forgetCached(const Object* element)
 {
     if (cache->element == element)

@@ -79,6 +79,42 @@ TEST(ObjectHashSetTest, TableGrowsAtThePrimes)
     }
 }
 
+// Reserving takes the bucket count that growth would reach for as many elements, at once; the
+// elements then go in without another growth and are all found.
+TEST(ObjectHashSetTest, ReserveSizesTheTableAsGrowthWould)
+{
+    struct Case {
+        int reserved;
+        int buckets;
+    };
+    for (const Case c :
+        {Case{0, 0}, Case{-4, 0}, Case{1, 193}, Case{194, 389}, Case{1544, 3079}, Case{100000, 196613}}) {
+        Pool pool;
+        ObjectHashSet set;
+        set.reserve(c.reserved);
+        EXPECT_EQ(set.bucketCount(), c.buckets) << c.reserved;
+        EXPECT_EQ(set.count(), 0);
+        for (int i = 0; i < c.reserved; ++i)
+            set.put(pool.make(static_cast<uintptr_t>(i)));
+        EXPECT_EQ(set.bucketCount(), c.buckets) << c.reserved;
+        ObjectHashSet grown;
+        for (int i = 0; i < c.reserved; ++i)
+            grown.put(pool.make(static_cast<uintptr_t>(i)));
+        EXPECT_EQ(set.bucketCount(), grown.bucketCount()) << c.reserved;
+        for (int i = 0; i < c.reserved; i += 97) {
+            const PointerKey probe(static_cast<uintptr_t>(i));
+            ASSERT_TRUE(set.contains(&probe)) << i;
+        }
+    }
+    Pool pool;
+    ObjectHashSet set;
+    for (uintptr_t v = 0; v < 500; ++v)
+        set.put(pool.make(v));
+    set.reserve(10);
+    EXPECT_EQ(set.bucketCount(), 769) << "a smaller count leaves the table as it is";
+    EXPECT_EQ(set.count(), 500);
+}
+
 TEST(ObjectHashSetTest, GetWalksBucketsAndChainsFromTheFront)
 {
     Pool pool;

@@ -162,6 +162,12 @@ TEST(StringTest, HashMatchesPythonZlib)
         "Textures\\Stone.bmp",
         "\x80\xff\xfe high bytes",
         std::string(5000, 'q'),
+        "\xfe\x01\x80\x7f\xc3\x10\x99",
+        "\xfe\x01\x80\x7f\xc3\x10\x99\xaa",
+        "\xfe\x01\x80\x7f\xc3\x10\x99\xaa\x55",
+        "sound000042.wav\xf0",
+        "sound000042.wav\xf0\x0f",
+        "twenty-three bytes long",
     };
     std::string script = "import zlib,sys\nfor t in sys.argv[1:]: print(zlib.crc32(bytes.fromhex(t)))\n";
     testsupport::writeText("crc.py", script);
