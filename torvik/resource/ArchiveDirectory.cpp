@@ -94,6 +94,9 @@ void readArchiveDirectory(std::istream& file, ObjectHashSet& directory)
     file.seekg(position);
     if (position < 0 || end < 0)
         return;
+    // The entries are gathered first so that the directory is sized once for all of them. Every
+    // one stands for at least a whole header of the file, so the file's size bounds their number.
+    std::vector<ArchiveEntry*> entries;
     HeaderWindow window(file, end);
     while (position < end) {
         int64_t dataStart;
@@ -102,11 +105,14 @@ void readArchiveDirectory(std::istream& file, ObjectHashSet& directory)
             std::string where
                 = "Archive directory ends at a damaged member header at byte " + std::to_string(position);
             ReportWarning(0, where.c_str(), 1);
-            return;
+            break;
         }
         position = dataStart + entry->storedSize;
-        directory.put(entry);
+        entries.push_back(entry);
     }
+    directory.reserve(directory.count() + static_cast<int>(entries.size()));
+    for (ArchiveEntry* entry : entries)
+        directory.put(entry);
 }
 
 std::istream* buildMemberChain(
