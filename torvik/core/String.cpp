@@ -60,7 +60,11 @@ String::String(const char* text)
 
 String::String(const char* text, int length)
 {
-    textLength = text && length > 0 ? static_cast<int>(strnlen(text, length)) : 0;
+    textLength = 0;
+    if (text && length > 0) {
+        const void* nul = std::memchr(text, '\0', length);
+        textLength = nul ? static_cast<int>(static_cast<const char*>(nul) - text) : length;
+    }
     bufferCapacity = textLength + 1;
     characters = copyOf(text ? text : "", textLength, bufferCapacity);
 }
