@@ -3,8 +3,18 @@
 #include "torvik/Object.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace {
+
+// The other record as a `Keyed`, or null when it is not one. `self` is a Keyed: the other being of
+// the very same class (the common case in a container) answers without a dynamic_cast.
+template <typename Keyed> const Keyed* asKeyed(const Keyed& self, const Object& other)
+{
+    if (typeid(other) == typeid(self))
+        return static_cast<const Keyed*>(&other);
+    return dynamic_cast<const Keyed*>(&other);
+}
 
 uint32_t fold(uintptr_t value)
 {
@@ -42,18 +52,22 @@ uint32_t PointerKey::hash() const { return fold(key()); }
 
 bool PointerKey::isLess(const Object& other) const
 {
-    const auto* keyed = dynamic_cast<const PointerKey*>(&other);
+    const auto* keyed = asKeyed<PointerKey>(*this, other);
     return keyed && static_cast<intptr_t>(key()) < static_cast<intptr_t>(keyed->key());
 }
 
 bool PointerKey::isEqual(const Object& other) const
 {
-    const auto* keyed = dynamic_cast<const PointerKey*>(&other);
+    const auto* keyed = asKeyed<PointerKey>(*this, other);
     return keyed && key() == keyed->key();
 }
 
 StringKey::StringKey(const String& name)
     : name(name)
+{
+}
+StringKey::StringKey(const char* text, int length)
+    : name(text, length)
 {
 }
 StringKey::~StringKey() = default;
@@ -63,13 +77,13 @@ uint32_t StringKey::hash() const { return key().hash(); }
 
 bool StringKey::isLess(const Object& other) const
 {
-    const auto* keyed = dynamic_cast<const StringKey*>(&other);
+    const auto* keyed = asKeyed<StringKey>(*this, other);
     return keyed && std::strcmp(key().c_str(), keyed->key().c_str()) < 0;
 }
 
 bool StringKey::isEqual(const Object& other) const
 {
-    const auto* keyed = dynamic_cast<const StringKey*>(&other);
+    const auto* keyed = asKeyed<StringKey>(*this, other);
     // Equal texts have equal hashes, so comparing the texts alone gives the same answer.
     return keyed && key().length() == keyed->key().length()
         && std::memcmp(key().c_str(), keyed->key().c_str(), key().length()) == 0;

@@ -22,6 +22,15 @@ int ObjectHashSet::count() const { return table ? table->count() : 0; }
 
 int ObjectHashSet::bucketCount() const { return table ? static_cast<int>(table->bucketCount()) : 0; }
 
+void ObjectHashSet::reserve(int elements)
+{
+    if (elements <= 0)
+        return;
+    if (!table)
+        table = new ObjectHashTable(ObjectHashTable::firstRequest);
+    table->reserveFor(static_cast<uint32_t>(elements));
+}
+
 void ObjectHashSet::forgetCached(const Object* element)
 {
     if (cache->element == element)
@@ -51,7 +60,8 @@ int ObjectHashSet::put(Object* element, int index)
     if (!table)
         table = new ObjectHashTable(ObjectHashTable::firstRequest);
     table->reserveFor(static_cast<uint32_t>(count()) + 1);
-    if (ObjectHashNode* node = table->lookup(*element)) {
+    const uint32_t hash = element->hash();
+    if (ObjectHashNode* node = table->lookup(*element, hash)) {
         Object* replaced = node->element;
         node->element = element;
         *cache = ObjectHashCache{element, node};
@@ -60,7 +70,7 @@ int ObjectHashSet::put(Object* element, int index)
             dropElement(replaced);
         return 0;
     }
-    *cache = ObjectHashCache{element, table->insertFront(element)};
+    *cache = ObjectHashCache{element, table->insertFront(element, hash)};
     return 1;
 }
 
@@ -207,7 +217,7 @@ void ObjectHashSet::clearElements()
     if (!table)
         return;
     if (ownsElements())
-        table->forEach([](const ObjectHashNode* node) { delete node->element; });
+        table->forEachElementInPlace([](Object* element) { delete element; });
     delete table;
     table = nullptr;
 }

@@ -1,6 +1,6 @@
 // Chained hash table of Object pointers. Growing moves the nodes themselves, bucket by bucket and
 // each chain from its front, to the front of their new chains, so a node the lookup cache holds
-// stays valid across growth.
+// stays valid across growth. Nodes live in the table's own blocks, never moved, freed with it.
 #include "core/ObjectHashTable.h"
 
 #include <algorithm>
@@ -60,22 +60,36 @@ ObjectHashTable::ObjectHashTable(const ObjectHashTable& other)
     for (size_t bucket = 0; bucket < other.buckets.size(); ++bucket) {
         ObjectHashNode** tail = &buckets[bucket];
         for (ObjectHashNode* node = other.buckets[bucket]; node; node = node->next) {
-            *tail = new ObjectHashNode{node->element, node->hash, nullptr};
+            *tail = newNode(node->element, node->hash, nullptr);
             tail = &(*tail)->next;
         }
     }
     nodeCount = other.nodeCount;
 }
 
-ObjectHashTable::~ObjectHashTable()
+ObjectHashTable::~ObjectHashTable() = default;
+
+ObjectHashNode* ObjectHashTable::newNode(Object* element, uint32_t hash, ObjectHashNode* next)
 {
-    for (ObjectHashNode* head : buckets) {
-        while (head) {
-            ObjectHashNode* next = head->next;
-            delete head;
-            head = next;
+    ObjectHashNode* node = freeNodes;
+    if (node) {
+        freeNodes = node->next;
+    } else {
+        if (blocks.empty() || blocks.back().used == blocks.back().size) {
+            uint32_t size = std::clamp(poolNodes, firstBlockNodes, largestBlockNodes);
+            blocks.push_back({std::make_unique_for_overwrite<ObjectHashNode[]>(size), size, 0});
+            poolNodes += size;
         }
+        node = &blocks.back().nodes[blocks.back().used++];
     }
+    *node = ObjectHashNode{element, hash, next};
+    return node;
+}
+
+void ObjectHashTable::freeNode(ObjectHashNode* node)
+{
+    *node = ObjectHashNode{nullptr, 0, freeNodes};
+    freeNodes = node;
 }
 
 void ObjectHashTable::reserveFor(uint32_t elements)
@@ -95,9 +109,10 @@ void ObjectHashTable::reserveFor(uint32_t elements)
     buckets.swap(grown);
 }
 
-ObjectHashNode* ObjectHashTable::lookup(const Object& probe) const
+ObjectHashNode* ObjectHashTable::lookup(const Object& probe) const { return lookup(probe, probe.hash()); }
+
+ObjectHashNode* ObjectHashTable::lookup(const Object& probe, uint32_t hash) const
 {
-    const uint32_t hash = probe.hash();
     for (ObjectHashNode* node = buckets[hash % bucketCount()]; node; node = node->next) {
         if (node->element->isEqual(probe))
             return node;
@@ -105,11 +120,10 @@ ObjectHashNode* ObjectHashTable::lookup(const Object& probe) const
     return nullptr;
 }
 
-ObjectHashNode* ObjectHashTable::insertFront(Object* element)
+ObjectHashNode* ObjectHashTable::insertFront(Object* element, uint32_t hash)
 {
-    const uint32_t hash = element->hash();
     ObjectHashNode*& head = buckets[hash % bucketCount()];
-    head = new ObjectHashNode{element, hash, head};
+    head = newNode(element, hash, head);
     ++nodeCount;
     return head;
 }
@@ -141,7 +155,7 @@ Object* ObjectHashTable::unlink(ObjectHashNode* node)
         link = &(*link)->next;
     *link = node->next;
     Object* element = node->element;
-    delete node;
+    freeNode(node);
     --nodeCount;
     return element;
 }

@@ -6,21 +6,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/endian.h"
+
 namespace {
 
-constexpr std::array<uint32_t, 256> makeCrcTable()
+// The byte-at-a-time CRC table first, then seven more: table k advances a byte's contribution by
+// k further zero bytes, so eight bytes fold into the CRC in one step (slicing by eight).
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables makeCrcTables()
 {
-    std::array<uint32_t, 256> table{};
+    CrcTables tables{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int bit = 0; bit < 8; ++bit)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (size_t k = 1; k < tables.size(); ++k)
+        for (uint32_t n = 0; n < 256; ++n)
+            tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
+    return tables;
 }
 
-constexpr std::array<uint32_t, 256> crcTable = makeCrcTable();
+constexpr CrcTables crcTables = makeCrcTables();
 
 char* copyOf(const char* text, int length, int capacity)
 {
@@ -47,6 +56,17 @@ String::String(const char* text)
     textLength = static_cast<int>(std::strlen(text));
     bufferCapacity = textLength + 1;
     characters = copyOf(text, textLength, bufferCapacity);
+}
+
+String::String(const char* text, int length)
+{
+    textLength = 0;
+    if (text && length > 0) {
+        const void* nul = std::memchr(text, '\0', length);
+        textLength = nul ? static_cast<int>(static_cast<const char*>(nul) - text) : length;
+    }
+    bufferCapacity = textLength + 1;
+    characters = copyOf(text ? text : "", textLength, bufferCapacity);
 }
 
 String::String(const String& other)
@@ -110,8 +130,22 @@ String String::operator+(const String& other) const
 
 uint32_t String::hash() const
 {
+    const CrcTables& t = crcTables;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(characters);
     uint32_t crc = 0xFFFFFFFFu;
-    for (int i = 0; i < textLength; ++i)
-        crc = (crc >> 8) ^ crcTable[(crc ^ static_cast<unsigned char>(characters[i])) & 0xFF];
+    int i = 0;
+    for (; i + 8 <= textLength; i += 8) {
+        uint32_t low = crc ^ platform::le::get32(bytes + i);
+        uint32_t high = platform::le::get32(bytes + i + 4);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24]
+            ^ t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    if (i + 4 <= textLength) {
+        crc ^= platform::le::get32(bytes + i);
+        crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][crc >> 24];
+        i += 4;
+    }
+    for (; i < textLength; ++i)
+        crc = (crc >> 8) ^ t[0][(crc ^ bytes[i]) & 0xFF];
     return crc;
 }

@@ -17,17 +17,6 @@
 
 namespace {
 
-struct MemberHeader {
-    std::string name;
-    int32_t dataOffset = 0;
-    int32_t unpackedSize = 0;
-    int32_t storedSize = 0;
-    int32_t flags = 0;
-};
-
-// The directory's view of the file: one large window of its bytes, moved on only when a header
-// lies outside it, so that walking many small members costs one read per window instead of a
-// seek and a buffer refill per header. Nothing past the file's end is ever handed out.
 class HeaderWindow {
 public:
     HeaderWindow(std::istream& source, int64_t fileEnd)
@@ -66,29 +55,33 @@ private:
 
 int32_t int32At(const uint8_t* at) { return static_cast<int32_t>(platform::le::get32(at)); }
 
-// Reads the header at `start`; false when it is damaged. `dataStart` is where its data begins.
-bool readHeader(HeaderWindow& window, int64_t start, MemberHeader& header, int64_t& dataStart)
+// The entry of the header at `start`, built straight from the window's bytes; null when the
+// header is damaged. `dataStart` is where its data begins.
+ArchiveEntry* readEntry(HeaderWindow& window, int64_t start, int64_t& dataStart)
 {
     const uint8_t* length = window.at(start, 4);
     if (!length)
-        return false;
+        return nullptr;
     int32_t nameLength = int32At(length);
     if (nameLength < 0)
-        return false;
+        return nullptr;
     dataStart = start + memberHeaderFixed + int64_t(nameLength);
+    const uint8_t* fields = window.at(start + 4 + int64_t(nameLength), 16);
+    if (!fields)
+        return nullptr;
+    int32_t dataOffset = int32At(fields);
+    int32_t unpackedSize = int32At(fields + 4);
+    int32_t storedSize = int32At(fields + 8);
+    int32_t flags = int32At(fields + 12);
+    if (storedSize < 0)
+        return nullptr;
+    // The fields were copied out first: reaching the name may move the window.
     int32_t kept = std::min(nameLength, longestMemberName);
     const uint8_t* name = window.at(start + 4, kept);
     if (!name)
-        return false;
-    header.name.assign(reinterpret_cast<const char*>(name), kept);
-    const uint8_t* fields = window.at(start + 4 + int64_t(nameLength), 16);
-    if (!fields)
-        return false;
-    header.dataOffset = int32At(fields);
-    header.unpackedSize = int32At(fields + 4);
-    header.storedSize = int32At(fields + 8);
-    header.flags = int32At(fields + 12);
-    return header.storedSize >= 0;
+        return nullptr;
+    return new ArchiveEntry(
+        reinterpret_cast<const char*>(name), kept, dataOffset, unpackedSize, storedSize, flags);
 }
 
 }  // namespace
@@ -101,20 +94,25 @@ void readArchiveDirectory(std::istream& file, ObjectHashSet& directory)
     file.seekg(position);
     if (position < 0 || end < 0)
         return;
+    // The entries are gathered first so that the directory is sized once for all of them. Every
+    // one stands for at least a whole header of the file, so the file's size bounds their number.
+    std::vector<ArchiveEntry*> entries;
     HeaderWindow window(file, end);
     while (position < end) {
-        MemberHeader header;
         int64_t dataStart;
-        if (!readHeader(window, position, header, dataStart)) {
+        ArchiveEntry* entry = readEntry(window, position, dataStart);
+        if (!entry) {
             std::string where
                 = "Archive directory ends at a damaged member header at byte " + std::to_string(position);
             ReportWarning(0, where.c_str(), 1);
-            return;
+            break;
         }
-        directory.put(new ArchiveEntry(String(header.name.c_str()), header.dataOffset, header.unpackedSize,
-            header.storedSize, header.flags));
-        position = dataStart + header.storedSize;
+        position = dataStart + entry->storedSize;
+        entries.push_back(entry);
     }
+    directory.reserve(directory.count() + static_cast<int>(entries.size()));
+    for (ArchiveEntry* entry : entries)
+        directory.put(entry);
 }
 
 std::istream* buildMemberChain(

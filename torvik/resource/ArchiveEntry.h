@@ -17,6 +17,9 @@ class ArchiveEntry : public StringKey {
 public:
     explicit ArchiveEntry(const String& name, int32_t offset = 0, int32_t unpacked = 0, int32_t stored = 0,
         int32_t memberFlags = 0);
+    // An entry named by the text in the first `nameLength` bytes at `name` (up to a NUL).
+    ArchiveEntry(const char* name, int nameLength, int32_t offset, int32_t unpacked, int32_t stored,
+        int32_t memberFlags);
 
     int32_t dataOffset;
     int32_t unpackedSize;

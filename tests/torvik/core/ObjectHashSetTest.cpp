@@ -79,6 +79,42 @@ TEST(ObjectHashSetTest, TableGrowsAtThePrimes)
     }
 }
 
+// Reserving takes the bucket count that growth would reach for as many elements, at once; the
+// elements then go in without another growth and are all found.
+TEST(ObjectHashSetTest, ReserveSizesTheTableAsGrowthWould)
+{
+    struct Case {
+        int reserved;
+        int buckets;
+    };
+    for (const Case c :
+        {Case{0, 0}, Case{-4, 0}, Case{1, 193}, Case{194, 389}, Case{1544, 3079}, Case{100000, 196613}}) {
+        Pool pool;
+        ObjectHashSet set;
+        set.reserve(c.reserved);
+        EXPECT_EQ(set.bucketCount(), c.buckets) << c.reserved;
+        EXPECT_EQ(set.count(), 0);
+        for (int i = 0; i < c.reserved; ++i)
+            set.put(pool.make(static_cast<uintptr_t>(i)));
+        EXPECT_EQ(set.bucketCount(), c.buckets) << c.reserved;
+        ObjectHashSet grown;
+        for (int i = 0; i < c.reserved; ++i)
+            grown.put(pool.make(static_cast<uintptr_t>(i)));
+        EXPECT_EQ(set.bucketCount(), grown.bucketCount()) << c.reserved;
+        for (int i = 0; i < c.reserved; i += 97) {
+            const PointerKey probe(static_cast<uintptr_t>(i));
+            ASSERT_TRUE(set.contains(&probe)) << i;
+        }
+    }
+    Pool pool;
+    ObjectHashSet set;
+    for (uintptr_t v = 0; v < 500; ++v)
+        set.put(pool.make(v));
+    set.reserve(10);
+    EXPECT_EQ(set.bucketCount(), 769) << "a smaller count leaves the table as it is";
+    EXPECT_EQ(set.count(), 500);
+}
+
 TEST(ObjectHashSetTest, GetWalksBucketsAndChainsFromTheFront)
 {
     Pool pool;
@@ -319,6 +355,52 @@ TEST(ObjectHashSetTest, ManyOperationsMatchASetModel)
     for (uintptr_t key : keysInOrder(set))
         stored.insert(key);
     EXPECT_EQ(stored, model);
+}
+
+// An owning set destroys every element it still holds exactly once, however the elements came
+// and went before: replaced, removed, taken, emptied and filled again.
+TEST(ObjectHashSetTest, OwningSetDestroysWhatItHoldsOnce)
+{
+    std::mt19937 random(5);
+    for (int elements : {1, 17, 1000, 5000}) {
+        int destroyed = 0;
+        int made = 0;
+        int handedBack = 0;
+        std::vector<std::unique_ptr<Object>> taken;
+        {
+            ObjectHashSet set(true);
+            for (int round = 0; round < 3 * elements; ++round) {
+                const uintptr_t value = random() % static_cast<uintptr_t>(elements);
+                switch (random() % 6) {
+                case 0: {
+                    auto* probe = new Counted(value, destroyed);
+                    ++made;
+                    set.remove(probe);
+                    break;
+                }
+                case 1:
+                    if (set.count() > 0) {
+                        taken.emplace_back(set.take());
+                        ++handedBack;
+                    }
+                    break;
+                default:
+                    set.put(new Counted(value, destroyed));
+                    ++made;
+                }
+            }
+            if (elements == 17) {
+                set.removeAll(false);
+                EXPECT_EQ(destroyed, made - handedBack);
+                for (uintptr_t v = 0; v < 40; ++v, ++made)
+                    set.put(new Counted(v, destroyed));
+            }
+            EXPECT_EQ(destroyed + set.count() + handedBack, made) << elements;
+        }
+        EXPECT_EQ(destroyed, made - handedBack) << elements;
+        taken.clear();
+        EXPECT_EQ(destroyed, made) << elements;
+    }
 }
 
 }  // namespace

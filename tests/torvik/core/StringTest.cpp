@@ -2,6 +2,8 @@
 // appending (also to itself), and the CRC-32 hash checked against Python's zlib.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -34,6 +36,31 @@ TEST(StringTest, ConstructionSetsTextLengthAndCapacity)
     EXPECT_STREQ(copy.c_str(), "abcdefghijk");
     EXPECT_EQ(copy.capacity(), copy.length() + 1) << "a copy is sized to its text";
     EXPECT_NE(copy.c_str(), roomy.c_str());
+}
+
+TEST(StringTest, ConstructionFromCountedBytes)
+{
+    struct Case {
+        const char* bytes;
+        int length;
+        const char* text;
+    };
+    const char unterminated[] = {'w', 'a', 'v', 'e', 'X'};
+    const Case cases[] = {
+        {unterminated, 4, "wave"},
+        {unterminated, 5, "waveX"},
+        {"a\0b", 3, "a"},
+        {"abc", 0, ""},
+        {"abc", -5, ""},
+        {nullptr, 3, ""},
+    };
+    for (const Case& c : cases) {
+        const String text(c.bytes, c.length);
+        EXPECT_STREQ(text.c_str(), c.text) << c.length;
+        EXPECT_EQ(text.length(), static_cast<int>(std::strlen(c.text)));
+        EXPECT_EQ(text.capacity(), text.length() + 1);
+        EXPECT_EQ(text.hash(), String(c.text).hash());
+    }
 }
 
 TEST(StringTest, NumbersAreFormattedLikePrintfG)
@@ -135,6 +162,12 @@ TEST(StringTest, HashMatchesPythonZlib)
         "Textures\\Stone.bmp",
         "\x80\xff\xfe high bytes",
         std::string(5000, 'q'),
+        "\xfe\x01\x80\x7f\xc3\x10\x99",
+        "\xfe\x01\x80\x7f\xc3\x10\x99\xaa",
+        "\xfe\x01\x80\x7f\xc3\x10\x99\xaa\x55",
+        "sound000042.wav\xf0",
+        "sound000042.wav\xf0\x0f",
+        "twenty-three bytes long",
     };
     std::string script = "import zlib,sys\nfor t in sys.argv[1:]: print(zlib.crc32(bytes.fromhex(t)))\n";
     testsupport::writeText("crc.py", script);

@@ -94,6 +94,42 @@ TEST(ArchiveDamage, NameOverTheCapKeepsItsFirst1000Bytes)
     EXPECT_EQ(readAll(reader.archive, "next"), "NEXT");
 }
 
+// A name byte 0 ends the name's text: the member is found by what comes before it, and a later
+// member of the same text replaces it.
+TEST(ArchiveDamage, NameWithANulByteIsItsTextBeforeIt)
+{
+    ArchiveBytes a;
+    a.member(std::string("first\0junk", 10), "ONE");
+    a.member("other", "OTHER");
+    a.member(std::string("other\0", 6), "TWO");
+    a.save("nul.arc");
+    Reader reader("nul.arc");
+    EXPECT_EQ(readAll(reader.archive, "first"), "ONE");
+    EXPECT_EQ(readAll(reader.archive, "other"), "TWO");
+    EXPECT_EQ(reader.archive->getSize("first"), 3);
+}
+
+// Headers that lie across the edges of the directory's read window, with names of every
+// length around them, are all read.
+TEST(ArchiveDamage, HeadersAcrossTheReadWindowAreRead)
+{
+    ArchiveBytes a;
+    std::vector<std::string> names;
+    for (int i = 0; a.bytes.size() < (600u << 10); ++i) {
+        names.push_back(std::to_string(i) + std::string(i % 37, 'n'));
+        a.member(names.back(), std::string(static_cast<size_t>(i % 1013), 'd') + names.back());
+    }
+    a.save("window.arc");
+    Reader reader("window.arc");
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string expected = std::string(i % 1013, 'd') + names[i];
+        ASSERT_EQ(reader.archive->getSize(names[i].c_str()), static_cast<int>(expected.size())) << i;
+        if (i % 97 == 0) {
+            EXPECT_EQ(readAll(reader.archive, names[i].c_str()), expected) << i;
+        }
+    }
+}
+
 TEST(ArchiveDamage, CutFilesKeepWhatIsWhole)
 {
     ArchiveBytes a;

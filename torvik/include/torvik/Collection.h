@@ -155,6 +155,10 @@ public:
 
     // The number of buckets of the current table (0 while there is none).
     int bucketCount() const;
+    // Makes room for `elements` elements at once: the table takes the bucket count that growing
+    // one insertion at a time would reach for them, so that the puts that follow never
+    // redistribute. Nothing happens for a count the table already holds.
+    void reserve(int elements);
 
 private:
     Object* detachAt(int index);

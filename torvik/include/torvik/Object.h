@@ -59,6 +59,8 @@ class TORVIK_API StringKey : public Object {
 public:
     // A record keyed by a copy of `name`.
     explicit StringKey(const String& name);
+    // A record keyed by the text in the first `length` bytes of `text` (see String).
+    StringKey(const char* text, int length);
     ~StringKey() override;
 
     // The `String` hash of the key.

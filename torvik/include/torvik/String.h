@@ -14,6 +14,9 @@ public:
     String();
     // A copy of `text` (capacity = its length + 1); a null `text` gives the empty text.
     String(const char* text);
+    // A copy of the text in the first `length` bytes of `text`, up to a NUL among them
+    // (capacity = the copied length + 1).
+    String(const char* text, int length);
     // A copy of the other string's text (capacity = its length + 1).
     String(const String& other);
     // The number formatted as printf's "%g" does: 3.0 reads "3", 0.5 reads "0.5".
