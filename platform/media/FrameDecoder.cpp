@@ -423,9 +423,9 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
     uint8_t* last = bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1);
     const int chromaShift = planarYuvChromaShift(source);
     const YuvMatrix matrix = bt601(isFullRangeYuv(source) || picture->color_range == AVCOL_RANGE_JPEG);
-    // Pixels `from` to the end of each row through a YUV row loop.
-    auto convertYuv = [&](YuvRow yuvRow, int from) {
-        for (int y = 0; y < height; ++y) {
+    // Pixels `from` to the end of each row from `first` on through a YUV row loop.
+    auto convertYuv = [&](YuvRow yuvRow, int from, int first) {
+        for (int y = first; y < height; ++y) {
             const int c = y >> chromaShift;
             yuvRow(picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0] + from,
                 picture->data[1] + static_cast<ptrdiff_t>(c) * picture->linesize[1] + from / 2,
@@ -435,7 +435,18 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
         }
     };
     if (YuvRow yuvRow = chromaShift >= 0 ? pickYuvRow() : nullptr) {
-        convertYuv(yuvRow, 0);
+        // Rows of 4:2:0 go in pairs, one set of chroma terms for both.
+        int y = 0;
+        if (chromaShift == 1)
+            for (YuvRowPair pair = pickYuvRowPair(); y + 1 < height; y += 2) {
+                const uint8_t* luma = picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0];
+                uint8_t* out = last - static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(rowBytes);
+                pair(luma, luma + picture->linesize[0],
+                    picture->data[1] + static_cast<ptrdiff_t>(y / 2) * picture->linesize[1],
+                    picture->data[2] + static_cast<ptrdiff_t>(y / 2) * picture->linesize[2], out,
+                    out - rowBytes, static_cast<size_t>(width), matrix);
+            }
+        convertYuv(yuvRow, 0, y);
         return true;
     }
     SwsContext* context = scaler.to(width, height, source, width, height, wanted);
@@ -448,7 +459,7 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
     // swscale converts these layouts in groups of 8 pixels and leaves the last ones of a row
     // unwritten when the bitmap's row has no room for a whole group past its end.
     if (chromaShift >= 0 && width % 8 != 0)
-        convertYuv(yuvRowScalar, width & ~7);
+        convertYuv(yuvRowScalar, width & ~7, 0);
     return true;
 }
 
