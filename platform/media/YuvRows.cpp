@@ -1,10 +1,11 @@
 // The YUV row loops (YuvRows.h). All follow the same steps on 16-bit values: luma and chroma
 // moved to six fraction bits, the chroma terms as an integer multiple plus a rounded fraction
 // (the rounding of pmulhrsw), sums that saturate, then rounding to whole steps and clamping. The
-// AVX2 loops take 32 pixels of a row at once: even and odd pixels in separate lanes, so the pair
-// that shares a chroma sample needs no shuffle; the chroma terms, with the final rounding folded
-// in, serve both rows of a pair; packing with unsigned saturation clamps, and byte shuffles
-// interleave the three channels at the end.
+// AVX2 loops take 32 pixels of a row at once, the chroma terms (with the final rounding folded
+// in) serving both rows of a pair. In limited range even and odd pixels go in separate lanes, so
+// the pair that shares a chroma sample needs no shuffle, and packing with unsigned saturation
+// clamps; in full range the terms become whole steps, added to the luma bytes as they are with
+// unsigned saturation. Byte shuffles interleave the three channels at the end.
 #include "media/YuvRows.h"
 
 #include "platform/dispatch.h"
@@ -71,18 +72,19 @@ void yuvRowPairScalar(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, co
 namespace {
 
 // Output byte `lane` % 16 of block `block` (0 to 2) of a lane's 48 bytes is channel (16 × block
-// + byte) % 3 of pixel (16 × block + byte) / 3; a channel's lane holds its even pixels in bytes
-// 0-7 and its odd ones in bytes 8-15. The shuffle that takes channel `channel`'s bytes.
-constexpr int8_t spread(int lane, int block, int channel)
+// + byte) % 3 of pixel (16 × block + byte) / 3; a channel's lane holds its pixels in order, or
+// (`split`) its even pixels in bytes 0-7 and its odd ones in bytes 8-15. The shuffle that takes
+// channel `channel`'s bytes.
+constexpr int8_t spread(int lane, int block, int channel, bool split)
 {
     const int at = 16 * block + lane % 16, pixel = at / 3;
-    return static_cast<int8_t>(at % 3 == channel ? (pixel % 2) * 8 + pixel / 2 : 0x80);
+    return static_cast<int8_t>(at % 3 != channel ? 0x80 : split ? (pixel % 2) * 8 + pixel / 2 : pixel);
 }
 
-template <int Block, int Channel, int... Lanes>
+template <int Block, int Channel, bool Split, int... Lanes>
 __attribute__((target("avx2"))) inline __m256i spreader(std::integer_sequence<int, Lanes...>)
 {
-    return _mm256_setr_epi8(spread(Lanes, Block, Channel)...);
+    return _mm256_setr_epi8(spread(Lanes, Block, Channel, Split)...);
 }
 
 struct Constants {
@@ -124,13 +126,12 @@ struct Terms {
     __m256i blue, green, red;
 };
 
-// The even or odd luma bytes (one in each 16-bit lane) with six fraction bits and the range's
-// gain; full range has neither offset nor gain.
-template <bool FullRange>
+// Limited range: the even or odd luma bytes (one in each 16-bit lane) with six fraction bits and
+// the range's gain.
 __attribute__((target("avx2"))) inline __m256i luma(__m256i value, const Constants& c)
 {
-    value = _mm256_slli_epi16(FullRange ? value : _mm256_sub_epi16(value, c.yOffset), 6);
-    return FullRange ? value : _mm256_adds_epi16(value, _mm256_mulhrs_epi16(value, c.yScale));
+    value = _mm256_slli_epi16(_mm256_sub_epi16(value, c.yOffset), 6);
+    return _mm256_adds_epi16(value, _mm256_mulhrs_epi16(value, c.yScale));
 }
 
 // One channel of the even and the odd pixels, rounded down to whole steps and clamped to bytes:
@@ -141,32 +142,68 @@ __attribute__((target("avx2"))) inline __m256i channel(__m256i even, __m256i odd
         _mm256_srai_epi16(_mm256_adds_epi16(odd, term), 6));
 }
 
-template <int Block>
+template <int Block, bool Split>
 __attribute__((target("avx2"))) inline void storeBlock(uint8_t* out, __m256i blue, __m256i green, __m256i red)
 {
     constexpr auto lanes = std::make_integer_sequence<int, 32>{};
     const __m256i block
-        = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(blue, spreader<Block, 0>(lanes)),
-                              _mm256_shuffle_epi8(green, spreader<Block, 1>(lanes))),
-            _mm256_shuffle_epi8(red, spreader<Block, 2>(lanes)));
+        = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(blue, spreader<Block, 0, Split>(lanes)),
+                              _mm256_shuffle_epi8(green, spreader<Block, 1, Split>(lanes))),
+            _mm256_shuffle_epi8(red, spreader<Block, 2, Split>(lanes)));
     // The low lane holds pixels 0-15 of the step, the high lane pixels 16-31.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * Block), _mm256_castsi256_si128(block));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48 + 16 * Block), _mm256_extracti128_si256(block, 1));
 }
 
-// Thirty-two pixels of one row from their luma and their pairs' chroma terms.
-template <bool FullRange>
+template <bool Split>
+__attribute__((target("avx2"))) inline void store(uint8_t* out, __m256i blue, __m256i green, __m256i red)
+{
+    storeBlock<0, Split>(out, blue, green, red);
+    storeBlock<1, Split>(out, blue, green, red);
+    storeBlock<2, Split>(out, blue, green, red);
+}
+
+// Limited range: thirty-two pixels of one row from their luma and their pairs' chroma terms.
 __attribute__((target("avx2"))) inline void step(
     const uint8_t* y, uint8_t* out, const Terms& terms, const Constants& c)
 {
     const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
-    const __m256i even = luma<FullRange>(_mm256_and_si256(pairs, _mm256_set1_epi16(0xFF)), c);
-    const __m256i odd = luma<FullRange>(_mm256_srli_epi16(pairs, 8), c);
-    const __m256i b = channel(even, odd, terms.blue), g = channel(even, odd, terms.green),
-                  r = channel(even, odd, terms.red);
-    storeBlock<0>(out, b, g, r);
-    storeBlock<1>(out, b, g, r);
-    storeBlock<2>(out, b, g, r);
+    const __m256i even = luma(_mm256_and_si256(pairs, _mm256_set1_epi16(0xFF)), c);
+    const __m256i odd = luma(_mm256_srli_epi16(pairs, 8), c);
+    store<true>(
+        out, channel(even, odd, terms.blue), channel(even, odd, terms.green), channel(even, odd, terms.red));
+}
+
+// Full range: luma is whole steps with no gain, so a channel is the luma byte plus its chroma
+// term rounded to whole steps, exactly. The terms become bytes for each pixel in order, the
+// part above 0 to add and the part below to take away, both with unsigned saturation, which
+// clamps.
+struct ByteTerms {
+    __attribute__((target("avx2"))) explicit ByteTerms(const Terms& terms)
+    {
+        const __m256i* from[3] = {&terms.blue, &terms.green, &terms.red};
+        for (int i = 0; i < 3; ++i) {
+            const __m256i steps = _mm256_srai_epi16(*from[i], 6);
+            up[i] = forEachPixel(steps);
+            down[i] = forEachPixel(_mm256_sub_epi16(_mm256_setzero_si256(), steps));
+        }
+    }
+    // The positive part of sixteen terms as bytes, each twice (its pair of pixels).
+    __attribute__((target("avx2"))) static __m256i forEachPixel(__m256i steps)
+    {
+        const __m256i bytes = _mm256_packus_epi16(steps, steps);
+        return _mm256_unpacklo_epi8(bytes, bytes);
+    }
+    __m256i up[3], down[3];
+};
+
+__attribute__((target("avx2"))) inline void step(const uint8_t* y, uint8_t* out, const ByteTerms& terms)
+{
+    const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+    __m256i channels[3];
+    for (int i = 0; i < 3; ++i)
+        channels[i] = _mm256_subs_epu8(_mm256_adds_epu8(luma, terms.up[i]), terms.down[i]);
+    store<false>(out, channels[0], channels[1], channels[2]);
 }
 
 // `Rows` rows (1 or 2) of `width` pixels sharing one row of chroma.
@@ -178,8 +215,14 @@ __attribute__((target("avx2"))) void rowsAvx2(const uint8_t* const y[2], const u
     size_t x = 0;
     for (; x + 32 <= width; x += 32) {
         const Terms terms(u + x / 2, v + x / 2, c);
-        for (int row = 0; row < Rows; ++row)
-            step<FullRange>(y[row] + x, bgr[row] + 3 * x, terms, c);
+        if constexpr (FullRange) {
+            const ByteTerms bytes(terms);
+            for (int row = 0; row < Rows; ++row)
+                step(y[row] + x, bgr[row] + 3 * x, bytes);
+        } else {
+            for (int row = 0; row < Rows; ++row)
+                step(y[row] + x, bgr[row] + 3 * x, terms, c);
+        }
     }
     for (int row = 0; row < Rows; ++row)
         yuvRowScalar(y[row] + x, u + x / 2, v + x / 2, bgr[row] + 3 * x, width - x, m);
