@@ -87,6 +87,10 @@ bool isFullRangeYuv(AVPixelFormat format)
     return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P;
 }
 
+// Converts `picture` into `bitmap` (the decoder's default bitmap), through `scaler` where swscale
+// converts; false when it cannot.
+bool convert(const AVFrame* picture, std::vector<unsigned char>& bitmap, Scaler& scaler);
+
 }  // namespace
 
 // One decoding lane: its own reading of the file, its own decoder, and the frame it last made
@@ -123,7 +127,19 @@ public:
     }
 
     // Decodes frame `position` into `out`; false when there is none.
-    bool decodeInto(LONG position, std::vector<unsigned char>& out);
+    bool decodeInto(LONG position, std::vector<unsigned char>& out)
+    {
+        return decodeTo(position) && convert(current.get(), out, scaler);
+    }
+    // Frame `position` as a picture of its own (sharing the decoder's buffer), for whichever
+    // thread converts it; null when there is none.
+    FramePtr decodePicture(LONG position)
+    {
+        FramePtr picture(av_frame_alloc());
+        if (!picture || !decodeTo(position) || av_frame_ref(picture.get(), current.get()) < 0)
+            return nullptr;
+        return picture;
+    }
 
     // Under the frame decoder's lock: the frame the lane decodes now (-1: none). Only a worker
     // lane has a thread.
@@ -131,10 +147,11 @@ public:
     std::thread thread;
 
 private:
+    // Makes frame `position` the current picture; false when there is none.
+    bool decodeTo(LONG position);
     void seekTo(int64_t position);
     // Decodes forward to `position`; with `skipping`, packets before it are not decoded.
     void decodeForward(LONG position, bool skipping, int64_t& skipped);
-    bool convert(const AVFrame* picture, std::vector<unsigned char>& out);
 
     FormatPtr input;
     CodecPtr decoder;
@@ -190,7 +207,7 @@ void Lane::decodeForward(LONG position, bool skipping, int64_t& skipped)
     }
 }
 
-bool Lane::decodeInto(LONG position, std::vector<unsigned char>& out)
+bool Lane::decodeTo(LONG position)
 {
     bool far = !reorders
         && ((currentIndex < 0 && position > 0 && !haveNext) || position - currentIndex > decodeAheadLimit);
@@ -206,14 +223,15 @@ bool Lane::decodeInto(LONG position, std::vector<unsigned char>& out)
     }
     // Past the last stored frame (a file that ends early) there is no frame; a frame missing
     // between two stored ones is the one before it.
-    return currentIndex >= 0 && (haveNext || currentIndex >= position) && convert(current.get(), out);
+    return currentIndex >= 0 && (haveNext || currentIndex >= position);
 }
 
 // The frame decoder: hands out the frame asked for while worker lanes decode the frames after it
-// into a small pool of finished bitmaps, so sequential playback overlaps decoding with the
-// caller's painting. For streams of intra frames the caller's thread has a lane of its own and
-// decodes too: the frame asked for when nobody has it, and a frame ahead while it would
-// otherwise wait, so that every thread the setting grants decodes.
+// into a small pool of decoded pictures, so sequential playback overlaps decoding with the
+// caller's painting. The caller converts a picture of the pool into the bitmap it hands out: the
+// bitmap, twice the picture's size, is then made where it is read next, in the caller's cache. For streams of
+// intra frames the caller's thread has a lane of its own and decodes too: the frame asked for when nobody has
+// it, and a frame ahead while it would otherwise wait, so that every thread the setting grants decodes.
 class FrameDecoder final : public host::Object<FrameDecoder, IGetFrame> {
 public:
     // `workers` of the lanes run on threads of their own; any other is the caller's.
@@ -239,11 +257,10 @@ public:
     LPVOID frame(LONG position);
 
 private:
-    // A finished frame of the pool (`decoded` false: the lane found none there).
+    // A finished frame of the pool (`picture` null: the lane found none there).
     struct Finished {
         LONG position;
-        bool decoded;
-        std::vector<unsigned char> bitmap;
+        FramePtr picture;
     };
 
     ~FrameDecoder() override
@@ -266,20 +283,20 @@ private:
     bool beingDecoded(LONG position) const;
     // Decodes `position` on `lane` outside the lock and files it in the pool while still wanted.
     void decodeToPool(std::unique_lock<std::mutex>& guard, Lane& lane, LONG position);
-    std::vector<unsigned char> spareBitmap();
 
     std::vector<std::unique_ptr<Lane>> lanes;
     Lane* callerLane;
     // Frames decoded ahead of the last request, at most.
     LONG ahead;
     LONG length;
-    // The bitmap handed out (valid until the next request) and its frame.
+    // The bitmap handed out (valid until the next request), its frame, and the caller's scaler
+    // for the pictures of the pool.
     std::vector<unsigned char> handed;
     LONG shown = -1;
-    // Under the lock: the last frame asked for (-1: none yet), the pool and its spare bitmaps.
+    Scaler scaler;
+    // Under the lock: the last frame asked for (-1: none yet) and the pool.
     LONG requested = -1;
     std::vector<Finished> pool;
-    std::vector<std::vector<unsigned char>> spares;
     std::mutex lock;
     std::condition_variable changed;
     bool quitting = false;
@@ -307,27 +324,15 @@ bool FrameDecoder::beingDecoded(LONG position) const
     return false;
 }
 
-std::vector<unsigned char> FrameDecoder::spareBitmap()
-{
-    if (spares.empty())
-        return {};
-    std::vector<unsigned char> bitmap = std::move(spares.back());
-    spares.pop_back();
-    return bitmap;
-}
-
 void FrameDecoder::decodeToPool(std::unique_lock<std::mutex>& guard, Lane& lane, LONG position)
 {
     lane.working = position;
-    std::vector<unsigned char> bitmap = spareBitmap();
     guard.unlock();
-    bool decoded = lane.decodeInto(position, bitmap);
+    FramePtr picture = lane.decodePicture(position);
     guard.lock();
     lane.working = -1;
     if (inWindow(position) || position == requested)
-        pool.push_back({position, decoded, std::move(bitmap)});
-    else
-        spares.push_back(std::move(bitmap));
+        pool.push_back({position, std::move(picture)});
     changed.notify_all();
 }
 
@@ -351,22 +356,20 @@ LPVOID FrameDecoder::frame(LONG position)
         return handed.data();
     std::unique_lock<std::mutex> guard(lock);
     requested = position;
-    // Finished frames the new request leaves behind go back to the spares.
+    // Finished frames the new request leaves behind are dropped.
     for (size_t i = pool.size(); i-- > 0;)
-        if (pool[i].position != position && !inWindow(pool[i].position)) {
-            spares.push_back(std::move(pool[i].bitmap));
+        if (pool[i].position != position && !inWindow(pool[i].position))
             pool.erase(pool.begin() + static_cast<ptrdiff_t>(i));
-        }
     changed.notify_all();
     bool decoded = false;
     for (;;) {
         auto found = std::find_if(pool.begin(), pool.end(),
             [&](const Finished& finished) { return finished.position == position; });
         if (found != pool.end()) {
-            decoded = found->decoded;
-            std::swap(handed, found->bitmap);
-            spares.push_back(std::move(found->bitmap));
+            FramePtr picture = std::move(found->picture);
             pool.erase(found);
+            guard.unlock();
+            decoded = picture && convert(picture.get(), handed, scaler);
             break;
         }
         if (beingDecoded(position)) {
@@ -395,7 +398,9 @@ LPVOID FrameDecoder::frame(LONG position)
     return decoded ? handed.data() : nullptr;
 }
 
-bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
+namespace {
+
+bool convert(const AVFrame* picture, std::vector<unsigned char>& bitmap, Scaler& scaler)
 {
     auto source = static_cast<AVPixelFormat>(picture->format);
     int width = picture->width;
@@ -423,9 +428,9 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
     uint8_t* last = bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1);
     const int chromaShift = planarYuvChromaShift(source);
     const YuvMatrix matrix = bt601(isFullRangeYuv(source) || picture->color_range == AVCOL_RANGE_JPEG);
-    // Pixels `from` to the end of each row through a YUV row loop.
-    auto convertYuv = [&](YuvRow yuvRow, int from) {
-        for (int y = 0; y < height; ++y) {
+    // Pixels `from` to the end of each row from `first` on through a YUV row loop.
+    auto convertYuv = [&](YuvRow yuvRow, int from, int first) {
+        for (int y = first; y < height; ++y) {
             const int c = y >> chromaShift;
             yuvRow(picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0] + from,
                 picture->data[1] + static_cast<ptrdiff_t>(c) * picture->linesize[1] + from / 2,
@@ -435,7 +440,18 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
         }
     };
     if (YuvRow yuvRow = chromaShift >= 0 ? pickYuvRow() : nullptr) {
-        convertYuv(yuvRow, 0);
+        // Rows of 4:2:0 go in pairs, one set of chroma terms for both.
+        int y = 0;
+        if (chromaShift == 1)
+            for (YuvRowPair pair = pickYuvRowPair(); y + 1 < height; y += 2) {
+                const uint8_t* luma = picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0];
+                uint8_t* out = last - static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(rowBytes);
+                pair(luma, luma + picture->linesize[0],
+                    picture->data[1] + static_cast<ptrdiff_t>(y / 2) * picture->linesize[1],
+                    picture->data[2] + static_cast<ptrdiff_t>(y / 2) * picture->linesize[2], out,
+                    out - rowBytes, static_cast<size_t>(width), matrix);
+            }
+        convertYuv(yuvRow, 0, y);
         return true;
     }
     SwsContext* context = scaler.to(width, height, source, width, height, wanted);
@@ -448,9 +464,11 @@ bool Lane::convert(const AVFrame* picture, std::vector<unsigned char>& bitmap)
     // swscale converts these layouts in groups of 8 pixels and leaves the last ones of a row
     // unwritten when the bitmap's row has no room for a whole group past its end.
     if (chromaShift >= 0 && width % 8 != 0)
-        convertYuv(yuvRowScalar, width & ~7);
+        convertYuv(yuvRowScalar, width & ~7, 0);
     return true;
 }
+
+}  // namespace
 
 PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
 {

@@ -2,7 +2,8 @@
 // into 24-bit bitmaps, at every kernel level. Where our row loop converts (AVX2), every channel of
 // every pixel is within one step of the exact ITU-R BT.601 conversion of ffmpeg's own decode of
 // the same frame; where swscale does (SSE2), within three of ffmpeg's own conversion. The widths
-// end inside the loop's steps and fall below one step.
+// end inside the loop's steps and fall below one step. Pictures decoded ahead on other threads
+// convert as those decoded on the caller's.
 #include "KernelLevels.h"
 #include "MediaFiles.h"
 #include "platform/media.h"
@@ -103,6 +104,43 @@ TEST_P(FrameConversion, PlanarYuvBecomesBt601Bgr)
         EXPECT_LE(worst, ourLoop ? 1 : 3) << name;
         AVIStreamGetFrameClose(frames);
         AVIStreamRelease(stream);
+    }
+}
+
+TEST_P(FrameConversion, PicturesDecodedAheadConvertAsOnTheCallersThreadAlone)
+{
+    // Lanes hand their pictures to the caller's thread, which converts them: at every level (our
+    // loop or swscale, with the plain loop finishing rows of widths that are no multiple of 8) the
+    // bitmaps must be those of decoding on the caller's thread alone.
+    for (const char* layout : {"yuvj420p", "yuvj422p"}) {
+        const std::string name = std::string("ahead-") + layout + ".avi";
+        ASSERT_EQ(ffmpeg("-f lavfi -i testsrc2=size=150x38:rate=15 -frames:v 12 -c:v mjpeg -q:v 2 -pix_fmt "
+                      + std::string(layout) + " " + quote(name)),
+            0)
+            << name;
+        std::vector<std::vector<uint8_t>> alone;
+        for (const char* threads : {"1", "3"}) {
+            setenv("TORVIK_VIDEO_THREADS", threads, 1);
+            PAVISTREAM stream = nullptr;
+            ASSERT_EQ(AVIStreamOpenFromFileA(&stream, name.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr),
+                AVIERR_OK);
+            PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr);
+            ASSERT_NE(frames, nullptr);
+            for (int index = 0; index < 12; ++index) {
+                auto bitmap = static_cast<const uint8_t*>(AVIStreamGetFrame(frames, index));
+                ASSERT_NE(bitmap, nullptr) << name << ", " << threads << " threads, frame " << index;
+                BITMAPINFOHEADER header;
+                std::memcpy(&header, bitmap, sizeof header);
+                std::vector<uint8_t> bytes(bitmap, bitmap + header.biSize + header.biSizeImage);
+                if (alone.size() < 12)
+                    alone.push_back(std::move(bytes));
+                else
+                    EXPECT_EQ(bytes, alone[index]) << name << ", " << threads << " threads, frame " << index;
+            }
+            AVIStreamGetFrameClose(frames);
+            AVIStreamRelease(stream);
+        }
+        unsetenv("TORVIK_VIDEO_THREADS");
     }
 }
 
