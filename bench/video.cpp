@@ -47,8 +47,11 @@ struct Setup {
         platform::testing::setDesktop(1280, 1024, 16);
         if (!newConsole(nullptr, SW_SHOW, 640, 480, 0, reinterpret_cast<void*>(&windowProc), 0))
             std::abort();
-        dir = std::filesystem::temp_directory_path() / "torvik-bench-video";
-        std::filesystem::create_directories(dir);
+        // A folder of this run's own: two runs at once must not delete each other's clip.
+        std::string pattern = (std::filesystem::temp_directory_path() / "torvik-bench-video-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        dir = pattern;
         clip = (dir / "clip.avi").string();
         std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate="
             + std::to_string(fps) + " -frames:v " + std::to_string(frames) + " -c:v mjpeg -q:v 3 '" + clip

@@ -33,25 +33,28 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// A console with a 3D screen on the virtual machine, in a scratch directory for its log.
-void openScreen()
+// A console with a 3D screen on the virtual machine, in a scratch directory for its log; answers
+// the directory, to be removed at the end.
+std::filesystem::path openScreen()
 {
     std::string dir = (std::filesystem::temp_directory_path() / "torvik-bench-XXXXXX").string();
-    if (mkdtemp(dir.data()))
-        std::filesystem::current_path(dir);
+    if (!mkdtemp(dir.data()))
+        std::abort();
+    std::filesystem::current_path(dir);
     platform::testing::useVirtualMachine();
     platform::testing::setDesktop(1024, 768, 16);
     Console* console = newConsole(
         nullptr, SW_SHOW, 320, 240, 0, reinterpret_cast<void*>(&windowProc), TORVIK_CONSOLE_SYSTEM_MEMORY);
     if (!console || !initScreen3D())
         std::abort();
+    return dir;
 }
 
 }  // namespace
 
 int main()
 {
-    openScreen();
+    const std::filesystem::path scratch = openScreen();
     const std::string data = TORVIK_BENCH_DATA "/x/";
     const char* models[] = {
         "dxsdk/sphere.x", "dxsdk/tiger.x", "dxsdk/heli.x", "dxsdk/sphere0.x", "assimp/fromtruespace_bin32.x"};
@@ -85,5 +88,8 @@ int main()
         allMet = allMet && result.median >= goal;
     }
     std::printf("%s\n", allMet ? "All goals met." : "Some goals NOT MET.");
+    DestroyConsole(getConsole());
+    std::filesystem::current_path(scratch.parent_path());
+    std::filesystem::remove_all(scratch);
     return 0;
 }
