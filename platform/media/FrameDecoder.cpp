@@ -501,7 +501,10 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
     if (!decoder)
         return nullptr;
     const AVCodecParameters* parameters = input->streams[index]->codecpar;
-    const bool jpeg = parameters->codec_id == AV_CODEC_ID_MJPEG && usingTurboJpeg();
+    // libjpeg-turbo takes JPEG's full range; FFmpeg knows, from the first frame, the streams of
+    // the limited range some encoders write and converts those itself.
+    const bool jpeg = parameters->codec_id == AV_CODEC_ID_MJPEG && parameters->color_range != AVCOL_RANGE_MPEG
+        && usingTurboJpeg();
     const int width = parameters->width, height = parameters->height;
     auto jpegPictures = [&] { return jpeg ? JpegPictures::open(width, height) : nullptr; };
     std::vector<std::unique_ptr<Lane>> lanes;

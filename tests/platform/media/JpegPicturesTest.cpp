@@ -2,7 +2,8 @@
 // ffmpeg's own decode and conversion of the same frames and against our FFmpeg path (forced
 // through the media part's switch): 4:2:0, 4:2:2 and 4:4:4, sizes that end inside the JPEG
 // blocks, on one thread and on several. Frames without Huffman tables (as AVI's MJPEG often
-// stores them) decode as those with; a frame libjpeg-turbo refuses is FFmpeg's.
+// stores them) decode as those with; a frame libjpeg-turbo refuses is FFmpeg's, and so are the
+// frames of a stream in the limited range.
 #include "media/JpegPictures.h"
 #include "MediaFiles.h"
 #include "platform/media.h"
@@ -231,6 +232,17 @@ TEST_F(JpegPicturesTest, AFrameLibjpegTurboRefusesIsFfmpegsAndTheOthersStayItsOw
     EXPECT_EQ(damaged[1], damagedByFfmpeg[1]);
     EXPECT_NE(damaged[1], intact[1]);
     EXPECT_EQ(damaged[2], intact[2]);
+}
+
+TEST_F(JpegPicturesTest, LimitedRangeStreamsAreFfmpegsToConvert)
+{
+    // ffmpeg's encoder marks such pictures in a comment of its own, which FFmpeg's decoder reads.
+    const std::string name = makeMjpeg("limited.avi", "yuv420p", 150, 38, 3, "-strict -1");
+    ASSERT_FALSE(name.empty());
+    ASSERT_EQ(probe(name, "color_range"), "tv");
+    std::vector<Bitmap> ffmpegPath = decodeAll(name, 3, false);
+    ASSERT_EQ(ffmpegPath.size(), 3u);
+    EXPECT_EQ(decodeAll(name, 3, true), ffmpegPath);
 }
 
 }  // namespace
