@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
   # the library
   libsdl2-dev zlib1g-dev nettle-dev libfreetype-dev libfontconfig-dev fonts-liberation2
-  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libturbojpeg0-dev
   libfluidsynth-dev timgm6mb-soundfont libfcl-dev libisal-dev
   # the tools
   libfltk1.3-dev

@@ -4,12 +4,14 @@
 // store (a dropped frame) is the one before it. While the caller paints a frame, lanes of their
 // own decode the next ones (TORVIK_VIDEO_THREADS of them, the caller's thread counted). The
 // picture is converted to the decoder's default bitmap: 16 bits 5-5-5 for 16-bit RGB sources, 24
-// bits for everything else, rows bottom-up, padded to 4 bytes; planar 4:2:0 and 4:2:2 pictures
-// through our own row loop (YuvRows.h), everything else through swscale.
+// bits for everything else, rows bottom-up, padded to 4 bytes. MJPEG frames are decoded by
+// libjpeg-turbo straight into that bitmap (JpegPictures.h), any it refuses by FFmpeg; planar 4:2:0
+// and 4:2:2 pictures convert through our own row loop (YuvRows.h), everything else through swscale.
 #include "media/FrameDecoder.h"
 
 #include "host/Object.h"
 #include "media/Input.h"
+#include "media/JpegPictures.h"
 #include "media/Scaler.h"
 #include "media/YuvRows.h"
 
@@ -97,12 +99,18 @@ bool convert(const AVFrame* picture, std::vector<unsigned char>& bitmap, Scaler&
 // for the frame decoder to hand out.
 class Lane {
 public:
-    Lane(FormatPtr input, CodecPtr decoder, int index, bool intraOnly)
+    // `jpeg`, when given, decodes each frame first and leaves to FFmpeg those it refuses.
+    Lane(FormatPtr input, CodecPtr decoder, int index, bool intraOnly, std::unique_ptr<JpegPictures> jpeg)
         : input(std::move(input))
         , decoder(std::move(decoder))
         , index(index)
         , intraOnly(intraOnly)
+        , jpeg(std::move(jpeg))
     {
+        if (this->jpeg)
+            direct = [pictures = this->jpeg.get()](const AVPacket& packet, AVFrame* picture) {
+                return pictures->decode(packet, picture);
+            };
     }
 
     // Whether the codec reorders frames (predicted frames after those that show before them).
@@ -126,11 +134,6 @@ public:
         return reorders;
     }
 
-    // Decodes frame `position` into `out`; false when there is none.
-    bool decodeInto(LONG position, std::vector<unsigned char>& out)
-    {
-        return decodeTo(position) && convert(current.get(), out, scaler);
-    }
     // Frame `position` as a picture of its own (sharing the decoder's buffer), for whichever
     // thread converts it; null when there is none.
     FramePtr decodePicture(LONG position)
@@ -157,6 +160,8 @@ private:
     CodecPtr decoder;
     int index;
     bool intraOnly;
+    std::unique_ptr<JpegPictures> jpeg;
+    DirectDecode direct;
     FramePtr current{av_frame_alloc()};
     FramePtr next{av_frame_alloc()};
     int64_t currentIndex = -1;
@@ -166,7 +171,6 @@ private:
     // Frames given by the decoder since the lane was at the start (counted when it reorders).
     int64_t counted = 0;
     int64_t nextIndex = -1;
-    Scaler scaler;
 };
 
 void Lane::seekTo(int64_t position)
@@ -187,7 +191,7 @@ void Lane::decodeForward(LONG position, bool skipping, int64_t& skipped)
     while (currentIndex != position) {
         if (!haveNext) {
             haveNext = decodeNext(input.get(), decoder.get(), index, draining, next.get(),
-                skipping ? position : INT64_MIN, &skipped);
+                skipping ? position : INT64_MIN, &skipped, direct);
             if (!haveNext)
                 return;
             // Without reordering a frame is known by its time; one without a time is passed over.
@@ -229,7 +233,8 @@ bool Lane::decodeTo(LONG position)
 // The frame decoder: hands out the frame asked for while worker lanes decode the frames after it
 // into a small pool of decoded pictures, so sequential playback overlaps decoding with the
 // caller's painting. The caller converts a picture of the pool into the bitmap it hands out: the
-// bitmap, twice the picture's size, is then made where it is read next, in the caller's cache. For streams of
+// bitmap, twice the picture's size, is then made where it is read next, in the caller's cache. A
+// picture libjpeg-turbo decoded is a bitmap already and is handed out as it is. For streams of
 // intra frames the caller's thread has a lane of its own and decodes too: the frame asked for when nobody has
 // it, and a frame ahead while it would otherwise wait, so that every thread the setting grants decodes.
 class FrameDecoder final : public host::Object<FrameDecoder, IGetFrame> {
@@ -283,15 +288,19 @@ private:
     bool beingDecoded(LONG position) const;
     // Decodes `position` on `lane` outside the lock and files it in the pool while still wanted.
     void decodeToPool(std::unique_lock<std::mutex>& guard, Lane& lane, LONG position);
+    // Makes `picture` the bitmap handed out; null when it cannot be converted.
+    LPVOID hand(FramePtr picture);
 
     std::vector<std::unique_ptr<Lane>> lanes;
     Lane* callerLane;
     // Frames decoded ahead of the last request, at most.
     LONG ahead;
     LONG length;
-    // The bitmap handed out (valid until the next request), its frame, and the caller's scaler
-    // for the pictures of the pool.
-    std::vector<unsigned char> handed;
+    // The bitmap handed out (valid until the next request): the converted one, or the picture
+    // that is one; its frame, and the caller's scaler for the pictures of the pool.
+    std::vector<unsigned char> converted;
+    FramePtr handedPicture;
+    LPVOID handed = nullptr;
     LONG shown = -1;
     Scaler scaler;
     // Under the lock: the last frame asked for (-1: none yet) and the pool.
@@ -353,7 +362,7 @@ LPVOID FrameDecoder::frame(LONG position)
     if (position < 0 || position >= length)
         return nullptr;
     if (position == shown)
-        return handed.data();
+        return handed;
     std::unique_lock<std::mutex> guard(lock);
     requested = position;
     // Finished frames the new request leaves behind are dropped.
@@ -369,7 +378,7 @@ LPVOID FrameDecoder::frame(LONG position)
             FramePtr picture = std::move(found->picture);
             pool.erase(found);
             guard.unlock();
-            decoded = picture && convert(picture.get(), handed, scaler);
+            decoded = picture && hand(std::move(picture));
             break;
         }
         if (beingDecoded(position)) {
@@ -388,14 +397,27 @@ LPVOID FrameDecoder::frame(LONG position)
         }
         lane.working = position;
         guard.unlock();
-        decoded = lane.decodeInto(position, handed);
+        FramePtr picture = lane.decodePicture(position);
+        decoded = picture && hand(std::move(picture));
         guard.lock();
         lane.working = -1;
         changed.notify_all();
         break;
     }
     shown = decoded ? position : -1;
-    return decoded ? handed.data() : nullptr;
+    return decoded ? handed : nullptr;
+}
+
+LPVOID FrameDecoder::hand(FramePtr picture)
+{
+    if (const unsigned char* bitmap = jpegBitmap(picture.get())) {
+        handedPicture = std::move(picture);
+        handed = const_cast<unsigned char*>(bitmap);
+    } else {
+        handedPicture.reset();
+        handed = convert(picture.get(), converted, scaler) ? converted.data() : nullptr;
+    }
+    return handed;
 }
 
 namespace {
@@ -410,19 +432,11 @@ bool convert(const AVFrame* picture, std::vector<unsigned char>& bitmap, Scaler&
     bool sixteen = isSixteenBitRgb(source);
     AVPixelFormat wanted = sixteen ? AV_PIX_FMT_RGB555LE : AV_PIX_FMT_BGR24;
     int bits = sixteen ? 16 : 24;
-    size_t rowBytes = (static_cast<size_t>(width) * bits / 8 + 3) & ~size_t{3};
+    size_t rowBytes = bitmapRowBytes(width, bits);
     size_t size = sizeof(BITMAPINFOHEADER) + rowBytes * height;
     if (bitmap.size() != size) {
         bitmap.assign(size, 0);
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof header;
-        header.biWidth = width;
-        header.biHeight = height;
-        header.biPlanes = 1;
-        header.biBitCount = static_cast<WORD>(bits);
-        header.biCompression = BI_RGB;
-        header.biSizeImage = static_cast<DWORD>(rowBytes * height);
-        std::memcpy(bitmap.data(), &header, sizeof header);
+        writeBitmapHeader(bitmap.data(), width, height, bits);
     }
     // The bitmap's first row is the picture's bottom row: write upwards from the last row.
     uint8_t* last = bitmap.data() + sizeof(BITMAPINFOHEADER) + rowBytes * (height - 1);
@@ -486,8 +500,16 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
     CodecPtr decoder = openDecoder(input.get(), index, intraOnly ? 1 : static_cast<int>(threads));
     if (!decoder)
         return nullptr;
+    const AVCodecParameters* parameters = input->streams[index]->codecpar;
+    // libjpeg-turbo takes JPEG's full range; FFmpeg knows, from the first frame, the streams of
+    // the limited range some encoders write and converts those itself.
+    const bool jpeg = parameters->codec_id == AV_CODEC_ID_MJPEG && parameters->color_range != AVCOL_RANGE_MPEG
+        && usingTurboJpeg();
+    const int width = parameters->width, height = parameters->height;
+    auto jpegPictures = [&] { return jpeg ? JpegPictures::open(width, height) : nullptr; };
     std::vector<std::unique_ptr<Lane>> lanes;
-    lanes.push_back(std::make_unique<Lane>(std::move(input), std::move(decoder), index, intraOnly));
+    lanes.push_back(
+        std::make_unique<Lane>(std::move(input), std::move(decoder), index, intraOnly, jpegPictures()));
     // Intra frames never reorder; a stream of them is known by its times from the first frame.
     if (!intraOnly)
         lanes.front()->measureReordering();
@@ -500,7 +522,8 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
         for (unsigned i = 0; i < more->nb_streams; ++i)
             if (static_cast<int>(i) != index)
                 more->streams[i]->discard = AVDISCARD_ALL;
-        lanes.push_back(std::make_unique<Lane>(std::move(more), std::move(moreDecoder), index, true));
+        lanes.push_back(
+            std::make_unique<Lane>(std::move(more), std::move(moreDecoder), index, true, jpegPictures()));
     }
     // With one thread everything runs on the caller's; with intra frames the caller keeps a lane.
     size_t workers = threads == 1 ? 0 : intraOnly ? lanes.size() - 1 : 1;

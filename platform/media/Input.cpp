@@ -75,7 +75,7 @@ CodecPtr openDecoder(AVFormatContext* input, int index, int threads)
 }
 
 bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool& draining, AVFrame* frame,
-    int64_t skipBefore, int64_t* skipped)
+    int64_t skipBefore, int64_t* skipped, const DirectDecode& direct)
 {
     PacketPtr packet(av_packet_alloc());
     if (!packet)
@@ -98,6 +98,11 @@ bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool
             if (skipped && time > *skipped)
                 *skipped = time;
         } else if (packet->stream_index == index && packet->size > 0) {
+            // An intra-only decoder holds no frame once it gives none, so the order stays.
+            if (direct && direct(*packet, frame)) {
+                av_packet_unref(packet.get());
+                return true;
+            }
             // An empty packet (a frame the file leaves out) would read as the end to the decoder.
             avcodec_send_packet(decoder, packet.get());
         }

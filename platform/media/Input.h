@@ -10,6 +10,7 @@ extern "C" {
 
 #include "platform/types.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform::media {
@@ -49,8 +50,10 @@ CodecPtr openDecoder(AVFormatContext* input, int index, int threads = 0);
 // missing), reading packets as the decoder needs them; false at the end. `draining` starts false and records
 // that the file has ended (the decoder then gives up the frames it still holds). Damaged packets are skipped.
 // Packets before time `skipBefore` are read but not decoded (for streams of intra frames only); `skipped`,
-// when given, is raised to the time of the last one.
+// when given, is raised to the time of the last one. `direct`, when given, is offered each packet
+// first: it decodes it into the frame (true) or leaves it to the decoder (false).
+using DirectDecode = std::function<bool(const AVPacket&, AVFrame*)>;
 bool decodeNext(AVFormatContext* input, AVCodecContext* decoder, int index, bool& draining, AVFrame* frame,
-    int64_t skipBefore = INT64_MIN, int64_t* skipped = nullptr);
+    int64_t skipBefore = INT64_MIN, int64_t* skipped = nullptr, const DirectDecode& direct = nullptr);
 
 }  // namespace platform::media

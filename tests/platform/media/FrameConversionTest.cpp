@@ -3,9 +3,11 @@
 // every pixel is within one step of the exact ITU-R BT.601 conversion of ffmpeg's own decode of
 // the same frame; where swscale does (SSE2), within three of ffmpeg's own conversion. The widths
 // end inside the loop's steps and fall below one step. Pictures decoded ahead on other threads
-// convert as those decoded on the caller's.
+// convert as those decoded on the caller's. MJPEG frames take FFmpeg's decode here, as they do
+// when libjpeg-turbo refuses one.
 #include "KernelLevels.h"
 #include "MediaFiles.h"
+#include "media/JpegPictures.h"
 #include "platform/media.h"
 
 #include <algorithm>
@@ -49,8 +51,16 @@ void exactBgr(int y, int u, int v, bool fullRange, uint8_t* out)
 
 class AviFiles : public ::testing::Test {
 protected:
-    void SetUp() override { AVIFileInit(); }
-    void TearDown() override { AVIFileExit(); }
+    void SetUp() override
+    {
+        AVIFileInit();
+        platform::media::useTurboJpeg(false);
+    }
+    void TearDown() override
+    {
+        platform::media::useTurboJpeg(true);
+        AVIFileExit();
+    }
 };
 
 using FrameConversion = testsupport::AtEachKernelLevel<AviFiles>;
