@@ -214,9 +214,7 @@ HRESULT AudioMediaStream::bind(const std::string& path)
     if (index < 0 || !(decoder = openDecoder(input.get(), index, 1)) || decoder->sample_rate <= 0
         || decoder->ch_layout.nb_channels <= 0)
         return VFW_E_INVALID_FILE_FORMAT;
-    for (unsigned i = 0; i < input->nb_streams; ++i)
-        if (static_cast<int>(i) != index)
-            input->streams[i]->discard = AVDISCARD_ALL;
+    readOnlyStream(input.get(), index);
     int channels = decoder->ch_layout.nb_channels == 1 ? 1 : 2;
     AVChannelLayout layout;
     av_channel_layout_default(&layout, channels);

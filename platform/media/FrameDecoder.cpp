@@ -489,9 +489,7 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
     FormatPtr input;
     if (openInput(path, true, input) != S_OK || index >= static_cast<int>(input->nb_streams))
         return nullptr;
-    for (unsigned i = 0; i < input->nb_streams; ++i)
-        if (static_cast<int>(i) != index)
-            input->streams[i]->discard = AVDISCARD_ALL;
+    readOnlyStream(input.get(), index);
     unsigned threads = decodingThreads();
     const AVCodecDescriptor* codec = avcodec_descriptor_get(input->streams[index]->codecpar->codec_id);
     bool intraOnly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
@@ -519,9 +517,7 @@ PGETFRAME openFrameDecoder(const char* path, int index, LONG length)
         CodecPtr moreDecoder;
         if (openInput(path, true, more) != S_OK || !(moreDecoder = openDecoder(more.get(), index, 1)))
             break;
-        for (unsigned i = 0; i < more->nb_streams; ++i)
-            if (static_cast<int>(i) != index)
-                more->streams[i]->discard = AVDISCARD_ALL;
+        readOnlyStream(more.get(), index);
         lanes.push_back(
             std::make_unique<Lane>(std::move(more), std::move(moreDecoder), index, true, jpegPictures()));
     }

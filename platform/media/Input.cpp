@@ -58,6 +58,13 @@ int findStream(AVFormatContext* input, AVMediaType type, int nth)
     return -1;
 }
 
+void readOnlyStream(AVFormatContext* input, int index)
+{
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (static_cast<int>(i) != index)
+            input->streams[i]->discard = AVDISCARD_ALL;
+}
+
 CodecPtr openDecoder(AVFormatContext* input, int index, int threads)
 {
     const AVCodecParameters* parameters = input->streams[index]->codecpar;

@@ -42,6 +42,9 @@ HRESULT openInput(const char* path, bool aviOnly, FormatPtr& input);
 // The index of stream `nth` (0: the first) of `type`, or -1.
 int findStream(AVFormatContext* input, AVMediaType type, int nth);
 
+// Makes the demuxer pass over every stream but `index`: reading packets meets only that one.
+void readOnlyStream(AVFormatContext* input, int index);
+
 // A decoder opened for stream `index` on `threads` threads (0: as many as FFmpeg chooses); null
 // when there is none.
 CodecPtr openDecoder(AVFormatContext* input, int index, int threads = 0);

@@ -212,9 +212,7 @@ HRESULT VideoMediaStream::bind(const std::string& path)
         decoder.reset();
         return VFW_E_INVALID_FILE_FORMAT;
     }
-    for (unsigned i = 0; i < input->nb_streams; ++i)
-        if (static_cast<int>(i) != index)
-            input->streams[i]->discard = AVDISCARD_ALL;
+    readOnlyStream(input.get(), index);
     const AVStream* stream = input->streams[index];
     timeBase = stream->time_base;
     AVRational rate = av_guess_frame_rate(input.get(), const_cast<AVStream*>(stream), nullptr);
