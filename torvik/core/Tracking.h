@@ -15,6 +15,20 @@ void registerInterface(Tracked* object);
 // first console are deleted as usual.
 int unregisterInterface(Tracked* object);
 
+// A factory's last step: an object whose construction failed (its last result is not 0) is
+// deleted and null answered; any other is registered and answered. Null stays null.
+template <class T> T* registeredIfMade(T* made)
+{
+    if (!made)
+        return nullptr;
+    if (made->getLastResult() != 0) {
+        delete made;
+        return nullptr;
+    }
+    registerInterface(made);
+    return made;
+}
+
 // The console tells tracking whether it exists (set by newConsole, cleared by DestroyConsole).
 void setConsoleExists(bool exists);
 bool consoleExists();

@@ -187,12 +187,5 @@ Texture* newTexture(int width, int height, int mipLevels, int /* reserved */)
         return nullptr;
     auto* texture
         = new (std::nothrow) TextureSurface(*screen, screen3D->isSoftware(), width, height, mipLevels);
-    if (!texture)
-        return nullptr;
-    if (texture->getLastResult() != 0) {
-        delete texture;
-        return nullptr;
-    }
-    registerInterface(texture);
-    return texture;
+    return registeredIfMade(texture);
 }

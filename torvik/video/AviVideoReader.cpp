@@ -173,12 +173,5 @@ void AVIVideoReader::paint16(Drawable* drawable, const unsigned char* pixels, in
 VideoReader* newVideoReader(const char* fileName, int withSound, int sound3D)
 {
     auto reader = new (std::nothrow) AVIVideoReader(fileName, withSound, sound3D);
-    if (!reader)
-        return nullptr;
-    if (reader->getLastResult() != 0) {
-        delete reader;
-        return nullptr;
-    }
-    registerInterface(reader);
-    return reader;
+    return registeredIfMade(reader);
 }

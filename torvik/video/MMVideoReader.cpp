@@ -176,12 +176,5 @@ int MMVideoReader::setTarget(Drawable* newTarget)
 VideoReader* newMMVideoReader(const char* fileName, int withSound, int)
 {
     auto reader = new (std::nothrow) MMVideoReader(fileName, withSound);
-    if (!reader)
-        return nullptr;
-    if (reader->getLastResult() != 0) {
-        delete reader;
-        return nullptr;
-    }
-    registerInterface(reader);
-    return reader;
+    return registeredIfMade(reader);
 }

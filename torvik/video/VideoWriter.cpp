@@ -134,12 +134,5 @@ VideoWriter* newVideoWriter(const char* fileName, const Vector2D& size, int fram
     if (size.x <= 0 || size.y <= 0 || framesPerSecond <= 0 || size.x > 8192 || size.y > 8192)
         return nullptr;
     auto writer = new (std::nothrow) AviVideoWriter(fileName, size, framesPerSecond, flags);
-    if (!writer)
-        return nullptr;
-    if (writer->getLastResult() != 0) {
-        delete writer;
-        return nullptr;
-    }
-    registerInterface(writer);
-    return writer;
+    return registeredIfMade(writer);
 }
