@@ -33,10 +33,6 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes)
     return in.gcount() == size;
 }
 
-}  // namespace
-
-namespace {
-
 // The decoded picture of a BMP file image as a new GDI bitmap; null when it is not one.
 HBITMAP decodeImage(const uint8_t* data, size_t size)
 {
