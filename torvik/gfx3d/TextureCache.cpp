@@ -6,6 +6,7 @@
 #include "gfx2d/OffscreenBitmap.h"
 #include "resource/DefaultStream.h"
 #include "torvik/Bitmaps.h"
+#include "torvik/Filters.h"
 #include "torvik/ResourceStream.h"
 #include "torvik/Texture.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-// The largest picture file read whole (the platform's image loader takes no larger file).
+// The largest picture file read (the platform's image loader takes no larger file).
 constexpr std::size_t maxPictureBytes = std::size_t(512) << 20;
 
 class TextureCacheImpl final : public TextureCache {
@@ -54,13 +55,7 @@ public:
             return nullptr;
         if (auto found = entries.find(name); found != entries.end())
             return found->second;
-        std::istream* in = stream->open(name);
-        if (!in)
-            return nullptr;
-        Drawable* picture = newBitmap(*in, 0);
-        stream->close(in);
-        if (!picture)
-            picture = readAnyBmp(name);
+        Drawable* picture = readPicture(name);
         if (!picture)
             return nullptr;
         Texture* texture = addTexture(name, picture);
@@ -95,9 +90,10 @@ public:
     }
 
 private:
-    // The stream reader takes raw images and 24-bit BMP files only; palette pictures (tiger.x's
-    // skin is 8-bit) and every other kind of BMP go through the platform's image loader.
-    Drawable* readAnyBmp(const char* name)
+    // The member read once, then the stream reader's raw images and 24-bit BMP files; palette
+    // pictures (tiger.x's skin is 8-bit) and every other kind of BMP go through the platform's
+    // image loader.
+    Drawable* readPicture(const char* name)
     {
         std::istream* in = stream->open(name);
         if (!in)
@@ -112,6 +108,11 @@ private:
             bytes.insert(bytes.end(), block, block + in->gcount());
         }
         stream->close(in);
+        if (bytes.empty())
+            return nullptr;
+        MemoryInput image(bytes.data(), static_cast<int>(bytes.size()));
+        if (Drawable* picture = newBitmap(image, 0))
+            return picture;
         return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'
             ? loadBMPFromMemory(bytes.data(), bytes.size(), name)
             : nullptr;
